@@ -1,0 +1,141 @@
+#include "app/launch.h"
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+
+#include "app/frame/scenes.h"
+#include "platform/headless/driver.h"
+#include "platform/runtime.h"
+#include "platform/sdl/frontend.h"
+
+namespace nb::app {
+
+const char* const kUsage =
+    "usage: numbloom [--fullscreen] [--window WxH] [--assets DIR]\n"
+    "       numbloom --headless [--seed N] [--prefs FILE] [--scene INDEX|NAME] [--script FILE|-]\n"
+    "                [--trace FILE|-] [--screen WxH] [--assets DIR]\n";
+
+static bool parse_size(const std::string& text, int& w, int& h) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto a = std::from_chars(text.data(), text.data() + x, w);
+  auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+  return a.ec == std::errc{} && b.ec == std::errc{} && a.ptr == text.data() + x &&
+         b.ptr == text.data() + text.size() && w >= 320 && h >= 200 && w <= 16384 && h <= 16384;
+}
+
+std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args, std::string& error) {
+  LaunchOptions o;
+  o.assets_dir = NUMBLOOM_DEFAULT_ASSETS;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+      if (r.ec != std::errc{} || r.ptr != v.data() + v.size()) return error = "bad seed: " + v, std::nullopt;
+    } else if (a == "--prefs") {
+      if (!value(o.prefs_file)) return std::nullopt;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--script") {
+      if (!value(o.script)) return std::nullopt;
+    } else if (a == "--trace") {
+      if (!value(o.trace)) return std::nullopt;
+    } else if (a == "--assets") {
+      if (!value(o.assets_dir)) return std::nullopt;
+    } else if (a == "--window" || a == "--screen") {
+      if (!value(v)) return std::nullopt;
+      int& w = a == "--window" ? o.window_width : o.screen_width;
+      int& h = a == "--window" ? o.window_height : o.screen_height;
+      if (!parse_size(v, w, h)) return error = "bad size (want WxH): " + v, std::nullopt;
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+static int resolve_scene(Engine& engine, const std::string& scene) {
+  int index = -1;
+  auto r = std::from_chars(scene.data(), scene.data() + scene.size(), index);
+  if (r.ec == std::errc{} && r.ptr == scene.data() + scene.size()) return engine.scenes().valid(index) ? index : -1;
+  return engine.scenes().index_of(scene);
+}
+
+static void load_assets(Engine& engine, const std::string& dir) {
+  if (!engine.audio().library().load_index(dir + "/audio/index.tsv"))
+    engine.log("No audio index in " + dir + "/audio: clips will be silent and take no time");
+}
+
+static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
+  Engine engine(Engine::Options{o.seed});
+  std::ofstream trace_file;
+  if (o.trace == "-") {
+    engine.trace().set_stream(&out);
+  } else if (!o.trace.empty()) {
+    trace_file.open(o.trace);
+    if (!trace_file) return errors << "numbloom: cannot write trace " << o.trace << '\n', 2;
+    engine.trace().set_stream(&trace_file);
+  }
+  auto* device = dynamic_cast<HeadlessDevice*>(&engine.device());
+  if (device) device->set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
+  if (!o.prefs_file.empty()) engine.prefs().open(o.prefs_file);
+  load_assets(engine, o.assets_dir);
+  register_scenes(engine);
+
+  int first = 0;
+  int target = -1;
+  if (!o.scene.empty() && (target = resolve_scene(engine, o.scene)) < 0)
+    return errors << "numbloom: no scene " << o.scene << '\n', 2;
+
+  HeadlessDriver driver(engine);
+  driver.set_screenshot([&engine, &o](const std::string& path, std::string& error) {
+    return sdl::save_screenshot(engine, o.assets_dir, path, error);
+  });
+  engine.load_scene(first);
+  driver.step();
+  // The first scene has made the persistent objects; now open the one asked for.
+  if (target >= 0 && target != first) {
+    engine.load_scene(target);
+    driver.step();
+  }
+
+  if (o.script.empty()) return 0;
+  if (o.script == "-") return driver.run_script(std::cin, out, errors);
+  std::ifstream script(o.script);
+  if (!script) return errors << "numbloom: cannot read script " << o.script << '\n', 2;
+  return driver.run_script(script, out, errors);
+}
+
+int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
+  if (o.headless) return run_headless(o, out, errors);
+  Engine engine(Engine::Options{o.seed});
+  engine.trace().set_keep_lines(false);
+  engine.trace().set_log_echo([](std::string_view line) { std::cerr << line << '\n'; });
+  load_assets(engine, o.assets_dir);
+  register_scenes(engine);
+  engine.load_scene(0);
+  sdl::WindowOptions w;
+  w.width = o.window_width;
+  w.height = o.window_height;
+  w.fullscreen = o.fullscreen;
+  w.assets_dir = o.assets_dir;
+  return sdl::run_window(engine, w);
+}
+
+}  // namespace nb::app

@@ -1,0 +1,35 @@
+// Start-up of the game executable: the command line, the headless runner and the window.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nb::app {
+
+struct LaunchOptions {
+  bool headless = false;
+  std::uint64_t seed = 1;
+  std::string prefs_file;    // headless: empty keeps the store in memory
+  std::string scene;         // build index or name to open right after the first scene
+  std::string script;        // file, or "-" for standard input
+  std::string trace;         // file, or "-" for standard output
+  std::string assets_dir;
+  bool fullscreen = false;
+  int window_width = 1600;
+  int window_height = 900;
+  int screen_width = 1920;   // headless screen size
+  int screen_height = 1080;
+};
+
+// Parses the command line; on a mistake returns nothing and writes why to `error`.
+std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args, std::string& error);
+
+// Runs the game as the options say; returns the exit status.
+int launch(const LaunchOptions& options, std::ostream& out, std::ostream& errors);
+
+extern const char* const kUsage;
+
+}  // namespace nb::app

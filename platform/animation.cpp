@@ -1,0 +1,141 @@
+#include "platform/animation.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace nb {
+
+template <class V>
+static bool sample(const std::vector<AnimationClip::Key<V>>& keys, double t, V& out) {
+  if (keys.empty()) return false;
+  if (t <= keys.front().time) {
+    out = keys.front().value;
+    return true;
+  }
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    if (t <= keys[i].time) {
+      const auto& a = keys[i - 1];
+      const auto& b = keys[i];
+      const double span = b.time - a.time;
+      const float k = span <= 0 ? 1.f : static_cast<float>((t - a.time) / span);
+      out = lerp(a.value, b.value, k);
+      return true;
+    }
+  }
+  out = keys.back().value;
+  return true;
+}
+
+void Animation::apply(const AnimationClip& clip, double t, Object& target, float* rotation) {
+  Vec2 v;
+  if (sample(clip.anchored_position, t, v)) target.set_anchored_position(v);
+  if (sample(clip.scale, t, v)) target.set_scale(v);
+  float f;
+  if (rotation && sample(clip.rotation, t, f)) *rotation = f;
+  if (auto* image = target.get<Image>()) {
+    if (sample(clip.alpha, t, f)) image->color.a = f;
+    // Sprite keys are steps: the last key at or before t holds.
+    for (auto it = clip.sprite.rbegin(); it != clip.sprite.rend(); ++it)
+      if (it->time <= t) {
+        image->sprite = it->value;
+        break;
+      }
+  }
+}
+
+// Sends the clip's events whose moments fall in (from, to].
+static void fire_events(const AnimationClip& clip, double from, double to, Object& target) {
+  for (auto& e : clip.events)
+    if (e.time > from && e.time <= to) target.send(e.operation);
+}
+
+void Animation::play() {
+  m_time = 0;
+  m_playing = true;
+  apply(clip, 0, object(), &m_rotation);
+  // Events at moment 0 belong to the start.
+  for (auto& e : clip.events)
+    if (e.time <= 0) object().send(e.operation);
+}
+
+void Animation::on_update(double dt) {
+  if (!m_playing) return;
+  const double from = m_time;
+  m_time += dt;
+  if (clip.loop && clip.length > 0 && m_time >= clip.length) {
+    fire_events(clip, from, clip.length, object());
+    m_time = std::fmod(m_time, clip.length);
+    fire_events(clip, -1, m_time, object());
+  } else {
+    if (m_time >= clip.length) {
+      m_time = clip.length;
+      m_playing = false;
+    }
+    fire_events(clip, from, m_time, object());
+  }
+  if (!removed()) apply(clip, m_time, object(), &m_rotation);
+}
+
+bool Animator::get_bool(const std::string& name) const {
+  auto it = m_flags.find(name);
+  return it != m_flags.end() && it->second;
+}
+
+void Animator::on_create() {
+  m_rest_position = object().anchored_position();
+  m_rest_scale = object().scale();
+  m_have_rest = true;
+}
+
+void Animator::rest() {
+  if (!m_have_rest) return;
+  object().set_anchored_position(m_rest_position);
+  object().set_scale(m_rest_scale);
+  m_rotation = 0;
+  if (auto* image = object().get<Image>(); image && !rest_sprite.empty()) image->sprite = rest_sprite;
+}
+
+void Animator::set_bool(const std::string& name, bool value) {
+  const bool was = get_bool(name);
+  m_flags[name] = value;
+  if (was == value) return;
+  if (has_object()) engine().trace().emit("anim", object().name() + " " + name + (value ? " 1" : " 0"));
+  if (value && on_rise.count(name)) {
+    rest();
+    m_playing = name;
+    m_time = 0;
+    if (has_object()) Animation::apply(on_rise[name], 0, object(), &m_rotation);
+  }
+}
+
+void Animator::on_update(double dt) {
+  if (!m_playing.empty()) {
+    const AnimationClip& clip = on_rise[m_playing];
+    const double from = m_time;
+    m_time += dt;
+    fire_events(clip, from, std::min(m_time, clip.length), object());
+    if (m_time >= clip.length) {
+      m_playing.clear();
+      rest();
+    } else {
+      Animation::apply(clip, m_time, object(), &m_rotation);
+    }
+    return;
+  }
+  for (auto& [flag, clip] : while_set) {
+    if (!get_bool(flag)) continue;
+    m_time += dt;
+    m_looping = true;
+    Animation::apply(clip, clip.length > 0 ? std::fmod(m_time, clip.length) : 0, object(), &m_rotation);
+    return;
+  }
+  if (m_looping) {
+    m_looping = false;
+    m_time = 0;
+    rest();
+  }
+}
+
+}  // namespace nb

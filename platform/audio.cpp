@@ -1,0 +1,86 @@
+#include "platform/audio.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/trace.h"
+
+namespace nb {
+
+bool ClipLibrary::load_index(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return false;
+  const auto slash = path.find_last_of('/');
+  m_directory = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (header) {
+      header = false;
+      if (line.rfind("id\t", 0) == 0) continue;
+    }
+    std::istringstream fields(line);
+    std::string id;
+    long ms = -1;
+    if (std::getline(fields, id, '\t') && (fields >> ms) && ms >= 0) m_seconds[id] = ms / 1000.0;
+  }
+  return true;
+}
+
+bool ClipLibrary::has(std::string_view asset) const { return m_seconds.find(asset) != m_seconds.end(); }
+
+Clip ClipLibrary::clip(std::string_view asset, std::string name) const {
+  Clip c;
+  c.name = std::move(name);
+  if (auto it = m_seconds.find(asset); it != m_seconds.end()) {
+    c.asset = std::string(asset);
+    c.seconds = it->second;
+  }
+  return c;
+}
+
+void AudioChannel::play(const Clip& clip) {
+  if (m_trace) {
+    std::string text = m_name + " " + (clip.name.empty() ? clip.asset : clip.name);
+    if (!clip.valid()) text += " missing";
+    else if (m_muted) text += " muted";
+    m_trace->emit("sound", text);
+  }
+  if (!clip.valid()) return;
+  const Tick now = m_now ? *m_now : 0;
+  if (m_kind == Kind::Music) {
+    m_music_set = true;
+  } else {
+    m_busy_until = std::max(m_busy_until, now + ticks_from_seconds(clip.seconds));
+  }
+  // A muted channel runs silently: a one-shot still takes its time but is never heard; the music
+  // keeps looping underneath so that unmuting brings it back.
+  if (m_backend && (m_kind == Kind::Music || !m_muted)) m_backend->play(m_id, clip, m_kind == Kind::Music);
+}
+
+void AudioChannel::stop() {
+  m_busy_until = 0;
+  m_music_set = false;
+  if (m_backend) m_backend->stop(m_id);
+}
+
+void AudioChannel::set_muted(bool muted) {
+  if (m_muted == muted) return;
+  m_muted = muted;
+  if (m_trace) m_trace->emit("mute", m_name + (muted ? " 1" : " 0"));
+  if (m_backend) m_backend->set_muted(m_id, muted);
+}
+
+bool AudioChannel::is_playing() const {
+  if (m_kind == Kind::Music) return m_music_set;
+  return (m_now ? *m_now : 0) < m_busy_until;
+}
+
+Audio::Audio() : m_music(AudioChannel::Kind::Music, 0, "music"), m_sound(AudioChannel::Kind::Sound, 1, "sound") {}
+
+void Audio::attach(AudioBackend* backend, Trace* trace, const Tick* now) {
+  m_music.attach(backend, trace, now);
+  m_sound.attach(backend, trace, now);
+}
+
+}  // namespace nb

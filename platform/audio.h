@@ -1,0 +1,100 @@
+// Audio: clips and the two channels of the game.
+//
+// A clip knows its duration from the asset index. A channel is either the music channel (one track
+// that loops) or a sound channel (one-shot clips that may overlap). Whether a channel is playing is
+// decided in virtual time, so timings are the same with or without a sound card. A muted channel
+// keeps running silently: what is played on it while muted is lost, even if it is unmuted later.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/time.h"
+
+namespace nb {
+
+class Trace;
+
+struct Clip {
+  // How the game names this clip (the field that holds it, e.g. "number_sound[3]"); used in traces.
+  std::string name;
+  // Asset id (file name without extension under audio/).
+  std::string asset;
+  double seconds = 0;
+
+  bool valid() const { return !asset.empty(); }
+};
+
+// What actually makes sound; the headless build has none.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual void play(int channel, const Clip& clip, bool loop) = 0;
+  virtual void stop(int channel) = 0;
+  virtual void set_muted(int channel, bool muted) = 0;
+};
+
+// Durations of the asset clips, read from audio/index.tsv ("id<TAB>duration_ms").
+class ClipLibrary {
+ public:
+  // Returns false, leaving the library empty, when the index cannot be read.
+  bool load_index(const std::string& path);
+  void add(std::string asset, double seconds) { m_seconds[std::move(asset)] = seconds; }
+  bool has(std::string_view asset) const;
+  // A clip named `name` for the asset; an unknown asset gives a clip without duration.
+  Clip clip(std::string_view asset, std::string name) const;
+  const std::string& directory() const { return m_directory; }
+
+ private:
+  std::map<std::string, double, std::less<>> m_seconds;
+  std::string m_directory;
+};
+
+class AudioChannel {
+ public:
+  enum class Kind { Music, Sound };
+
+  AudioChannel(Kind kind, int id, std::string trace_name) : m_kind(kind), m_id(id), m_name(std::move(trace_name)) {}
+
+  // Plays a clip once; on the music channel it replaces the track and loops.
+  void play(const Clip& clip);
+  // Stops everything playing on this channel.
+  void stop();
+  void set_muted(bool muted);
+  bool muted() const { return m_muted; }
+  // Sound: some clip is still sounding (or running silently while muted). Music: a track is set.
+  bool is_playing() const;
+
+  // Engine wiring.
+  void attach(AudioBackend* backend, Trace* trace, const Tick* now) { m_backend = backend; m_trace = trace; m_now = now; }
+
+ private:
+  Kind m_kind;
+  int m_id;
+  std::string m_name;
+  bool m_muted = false;
+  Tick m_busy_until = 0;
+  bool m_music_set = false;
+  AudioBackend* m_backend = nullptr;
+  Trace* m_trace = nullptr;
+  const Tick* m_now = nullptr;
+};
+
+class Audio {
+ public:
+  Audio();
+  AudioChannel& music() { return m_music; }
+  AudioChannel& sound() { return m_sound; }
+  ClipLibrary& library() { return m_library; }
+  void attach(AudioBackend* backend, Trace* trace, const Tick* now);
+
+ private:
+  AudioChannel m_music;
+  AudioChannel m_sound;
+  ClipLibrary m_library;
+};
+
+}  // namespace nb

@@ -1,0 +1,59 @@
+// Device services: what the game asks of the phone or desktop beyond drawing and sound.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace nb {
+
+class Trace;
+
+class DeviceServices {
+ public:
+  virtual ~DeviceServices() = default;
+  // Screen size in pixels.
+  virtual Vec2 screen_size() const = 0;
+  // Keeps the screen from dimming while the game runs (true) or restores the system's time-out.
+  virtual void set_never_sleep(bool never) = 0;
+  virtual void vibrate() = 0;
+  // Opens an address in the browser or store; returns false when refused.
+  virtual bool open_url(std::string_view url) = 0;
+  virtual void quit() = 0;
+  virtual bool internet_reachable() const = 0;
+  // The system's share sheet for plain text.
+  virtual void share_text(std::string_view subject, std::string_view text) = 0;
+  // Starts another installed app by its package id; false when it is not installed.
+  virtual bool launch_app(std::string_view package_id) = 0;
+};
+
+// Records every request in the trace ("device open https://..."); answers from its settings.
+class HeadlessDevice : public DeviceServices {
+ public:
+  explicit HeadlessDevice(Trace& trace) : m_trace(trace) {}
+
+  Vec2 screen_size() const override { return m_screen; }
+  void set_never_sleep(bool never) override;
+  void vibrate() override;
+  bool open_url(std::string_view url) override;
+  void quit() override;
+  bool internet_reachable() const override { return m_online; }
+  void share_text(std::string_view subject, std::string_view text) override;
+  bool launch_app(std::string_view package_id) override;
+
+  void set_screen_size(Vec2 size) { m_screen = size; }
+  void set_online(bool online) { m_online = online; }
+  void set_installed_apps(std::vector<std::string> ids) { m_installed = std::move(ids); }
+  bool quit_requested() const { return m_quit; }
+
+ private:
+  Trace& m_trace;
+  Vec2 m_screen{1920, 1080};
+  bool m_online = true;
+  bool m_quit = false;
+  std::vector<std::string> m_installed;
+};
+
+}  // namespace nb

@@ -1,0 +1,173 @@
+#include "platform/input.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace nb {
+
+void Input::pointer_down(int pointer, Vec2 position) { m_queue.push_back({Raw::Kind::Down, pointer, position}); }
+void Input::pointer_move(int pointer, Vec2 position) { m_queue.push_back({Raw::Kind::Move, pointer, position}); }
+void Input::pointer_up(int pointer, Vec2 position) { m_queue.push_back({Raw::Kind::Up, pointer, position}); }
+void Input::back_key_released() { m_back_queued = true; }
+
+int Input::touch_count() const { return static_cast<int>(m_pointers.size()); }
+
+Input::Pointer* Input::find_pointer(int id) {
+  for (auto& p : m_pointers)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+static bool is_receiver(const Object& o) {
+  if (auto* image = o.get<Image>(); image && image->enabled() && image->raycast) return true;
+  if (auto* text = o.get<Text>(); text && text->enabled() && text->raycast) return true;
+  if (auto* tap = o.get<TapArea>(); tap && tap->enabled()) return true;
+  return false;
+}
+
+Object* Input::hit(Vec2 position) const {
+  const auto list = m_engine.draw_list();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    Object* o = *it;
+    if (!is_receiver(*o) || !TouchGroup::receives_touches(*o)) continue;
+    if (o->world_rect().contains(position)) return o;
+  }
+  return nullptr;
+}
+
+// The nearest object from `from` upwards with an active component of handler type H.
+template <class H>
+static Object* handler_object(Object* from) {
+  for (Object* o = from; o; o = o->parent()) {
+    for (auto& c : o->components())
+      if (dynamic_cast<H*>(c.get()) && c->active()) return o;
+  }
+  return nullptr;
+}
+
+// Sends to every active handler of type H on `target`.
+template <class H, class F>
+static void send_to(Object* target, F&& deliver) {
+  if (!target || target->removing()) return;
+  auto components = target->components();
+  for (auto& c : components)
+    if (auto* h = dynamic_cast<H*>(c.get()); h && c->active()) deliver(*h);
+}
+
+void Input::dispatch() {
+  m_back_this_frame = m_back_queued;
+  m_back_queued = false;
+  auto queue = std::move(m_queue);
+  m_queue.clear();
+  for (const Raw& raw : queue) {
+    switch (raw.kind) {
+      case Raw::Kind::Down: handle_down(raw); break;
+      case Raw::Kind::Move: handle_move(raw); break;
+      case Raw::Kind::Up: handle_up(raw); break;
+    }
+  }
+}
+
+void Input::reset_for_scene_change() {
+  // Fingers stay on the glass, but nothing they pressed survives the old scene.
+  for (auto& p : m_pointers) {
+    p.pressed.reset();
+    p.press_hit.reset();
+    p.drag_target.reset();
+    p.dragging = false;
+  }
+}
+
+void Input::handle_down(const Raw& raw) {
+  if (find_pointer(raw.pointer)) return;
+  if (!m_multi_touch && !m_pointers.empty()) return;
+  Pointer p;
+  p.id = raw.pointer;
+  p.position = p.press_position = raw.position;
+  Object* hit_object = hit(raw.position);
+  p.press_hit = hit_object;
+  m_pointers.push_back(p);
+
+  PointerEvent event;
+  event.pointer = raw.pointer;
+  event.position = raw.position;
+  if (hit_object) {
+    if (auto* tap = hit_object->get<TapArea>(); tap && tap->active())
+      send_to<TapHandler>(hit_object, [](TapHandler& h) { h.on_tap(); });
+  }
+  Object* down_target = handler_object<PointerDownHandler>(hit_object);
+  // Clicks go to the nearest clickable, even when something nearer takes the pointer down.
+  Object* click_target = handler_object<ClickHandler>(hit_object);
+  find_pointer(raw.pointer)->pressed = down_target ? down_target : click_target;
+  event.pressed = down_target;
+  send_to<PointerDownHandler>(down_target, [&](PointerDownHandler& h) { h.on_pointer_down(event); });
+}
+
+void Input::handle_move(const Raw& raw) {
+  Pointer* p = find_pointer(raw.pointer);
+  if (!p) return;
+  PointerEvent event;
+  event.pointer = raw.pointer;
+  event.position = raw.position;
+  event.delta = raw.position - p->position;
+  p->position = raw.position;
+  if (!p->dragging) {
+    if (p->undraggable || (raw.position - p->press_position).length() < m_drag_threshold) return;
+    Object* target = handler_object<BeginDragHandler>(p->press_hit.get());
+    if (!target) target = handler_object<DragHandler>(p->press_hit.get());
+    if (!target) {
+      // Nothing here drags: the press stays a press (a click may still follow).
+      p->undraggable = true;
+      return;
+    }
+    p->dragging = true;
+    p->drag_target = target;
+    event.pressed = p->pressed;
+    event.dragged = target;
+    // The drag begins where the finger went down; the movement so far follows as a drag step.
+    PointerEvent begin = event;
+    begin.position = p->press_position;
+    begin.delta = {};
+    send_to<BeginDragHandler>(target, [&](BeginDragHandler& h) { h.on_begin_drag(begin); });
+    event.delta = raw.position - p->press_position;
+  }
+  p = find_pointer(raw.pointer);
+  if (!p) return;
+  event.dragged = p->drag_target;
+  event.pressed = p->pressed;
+  send_to<DragHandler>(p->drag_target.get(), [&](DragHandler& h) { h.on_drag(event); });
+}
+
+void Input::handle_up(const Raw& raw) {
+  Pointer* found = find_pointer(raw.pointer);
+  if (!found) return;
+  Pointer p = *found;
+  std::erase_if(m_pointers, [&](const Pointer& q) { return q.id == raw.pointer; });
+
+  PointerEvent event;
+  event.pointer = raw.pointer;
+  event.position = raw.position;
+  event.delta = raw.position - p.position;
+  event.pressed = p.pressed;
+  event.dragged = p.dragging ? p.drag_target : ObjRef{};
+
+  send_to<PointerUpHandler>(p.pressed.get(), [&](PointerUpHandler& h) { h.on_pointer_up(event); });
+  Object* over = hit(raw.position);
+  if (!p.dragging && p.pressed) {
+    Object* click_target = handler_object<ClickHandler>(over);
+    Object* pressed_click = handler_object<ClickHandler>(p.press_hit.get());
+    if (click_target && click_target == pressed_click)
+      send_to<ClickHandler>(click_target, [&](ClickHandler& h) { h.on_click(event); });
+  }
+  if (p.dragging) {
+    if (p.drag_target) {
+      Object* drop_target = handler_object<DropHandler>(over);
+      send_to<DropHandler>(drop_target, [&](DropHandler& h) { h.on_drop(event); });
+    }
+    send_to<EndDragHandler>(p.drag_target.get(), [&](EndDragHandler& h) { h.on_end_drag(event); });
+  }
+}
+
+}  // namespace nb

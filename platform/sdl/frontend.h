@@ -1,0 +1,26 @@
+// The desktop front end on SDL2: a window that runs the engine's frame loop in real time, and the
+// software renderer that also makes headless screenshots.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+
+namespace nb::sdl {
+
+struct WindowOptions {
+  int width = 1600;
+  int height = 900;
+  bool fullscreen = false;
+  std::string assets_dir;
+  std::string title = "Numbloom";
+};
+
+// Opens the window and runs until the player quits. Returns the process exit status.
+int run_window(Engine& engine, const WindowOptions& options);
+
+// Draws the engine's current frame with SDL's software renderer at the engine's screen size and
+// saves it as a PNG. No display is needed.
+bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path, std::string& error);
+
+}  // namespace nb::sdl

@@ -1,0 +1,26 @@
+#include "platform/trace.h"
+
+#include <cstdio>
+
+namespace nb {
+
+void Trace::emit(std::string_view kind, std::string_view text) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "t=%.3f ", m_now ? seconds_from_ticks(*m_now) : 0.0);
+  std::string line = stamp;
+  line += kind;
+  if (!text.empty()) {
+    line += ' ';
+    line += text;
+  }
+  if (m_out) *m_out << line << '\n';
+  if (m_keep) m_lines.push_back(std::move(line));
+}
+
+void Trace::log(std::string_view text) {
+  if (m_keep) m_log.emplace_back(text);
+  if (m_echo) m_echo(text);
+  emit("log", text);
+}
+
+}  // namespace nb

@@ -1,0 +1,42 @@
+// The event trace: one line per observable event, virtual time first ("t=1.300 log CORRECT").
+// Tests and the headless runner read it; the debug log is one kind of line in it.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/time.h"
+
+namespace nb {
+
+class Trace {
+ public:
+  // Where finished lines go besides the in-memory record; null for none.
+  void set_stream(std::ostream* out) { m_out = out; }
+  // Debug-log lines are also echoed here (stderr in the windowed game).
+  void set_log_echo(std::function<void(std::string_view)> echo) { m_echo = std::move(echo); }
+  void set_clock(const Tick* now) { m_now = now; }
+
+  // Records "t=<now> <kind> <text>".
+  void emit(std::string_view kind, std::string_view text);
+  void log(std::string_view text);
+
+  const std::vector<std::string>& lines() const { return m_lines; }
+  // Debug-log texts in order of appearance.
+  const std::vector<std::string>& log_lines() const { return m_log; }
+  // Keeps memory flat in long runs; the stream still gets everything.
+  void set_keep_lines(bool keep) { m_keep = keep; }
+
+ private:
+  std::ostream* m_out = nullptr;
+  std::function<void(std::string_view)> m_echo;
+  const Tick* m_now = nullptr;
+  std::vector<std::string> m_lines;
+  std::vector<std::string> m_log;
+  bool m_keep = true;
+};
+
+}  // namespace nb

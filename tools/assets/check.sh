@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Checks a built asset folder against the manifests in assets/:
+#   tools/assets/check.sh OUT_DIR
+# Every clip must exist, be Ogg Vorbis, have a sensible length, stay below
+# full scale and be trimmed; every image must exist at its size; the indexes
+# and fonts must match. Prints one line per fault, exits non-zero on any.
+# Needs: sox with libsox-fmt-all (soxi), coreutils.
+set -uo pipefail
+export LC_ALL=C
+
+[[ $# -eq 1 && -d $1 ]] || { echo "usage: check.sh OUT_DIR (an existing folder)" >&2; exit 2; }
+for t in sox soxi od awk; do
+  command -v "$t" >/dev/null 2>&1 || { echo "check.sh: missing tool $t (Debian package sox / coreutils)" >&2; exit 2; }
+done
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ASSETS=$HERE/../../assets
+OUT=$1
+faults=0
+checked=0
+bad() { printf 'FAIL %s\n' "$*"; faults=$((faults + 1)); }
+rows() { tail -n +2 "$1" | grep -v '^[[:space:]]*$'; }
+
+# Length limits in ms, and how much silence may stand at each end. Voices
+# carry 50 ms of lead pad and 100 ms of tail pad; 100 ms on top is allowed.
+declare -A min_ms=([button]=50 [bubble]=100 [drop]=150 [winning]=1200 [bye_bye]=1200 [music]=20000)
+declare -A max_ms=([button]=250 [bubble]=400 [drop]=600 [winning]=3000 [bye_bye]=4000 [music]=40000)
+VOICE_MIN=300 VOICE_MAX=6000 MAX_LEAD=0.15 MAX_TAIL=0.25
+
+# seconds of near-silence (below -50 dBFS) at the start of a file
+lead_silence() { # FILE [reverse]
+  local total rest
+  total=$(soxi -D "$1") || return 1
+  rest=$(sox "$1" -n ${2:+reverse} silence 1 0.002 0.3% stat 2>&1 | awk '/^Length/ { print $3 }')
+  awk -v t="$total" -v r="${rest:-0}" 'BEGIN { printf "%.3f", t - r }'
+}
+
+check_clip() { # ID KIND
+  local id=$1 kind=$2 f=$OUT/audio/$1.ogg enc ms peak lead tail lo hi
+  checked=$((checked + 1))
+  [[ -f $f ]] || { bad "audio/$id.ogg: missing"; return; }
+  enc=$(soxi -e "$f" 2>/dev/null) || { bad "audio/$id.ogg: not a readable audio file"; return; }
+  [[ $(soxi -t "$f") == vorbis && $enc == Vorbis ]] || { bad "audio/$id.ogg: not Ogg Vorbis ($enc)"; return; }
+  ms=$(soxi -D "$f" | awk '{ printf "%d", $1 * 1000 + 0.5 }')
+  if [[ $kind == voice ]]; then lo=$VOICE_MIN hi=$VOICE_MAX
+  else lo=${min_ms[$id]:-100} hi=${max_ms[$id]:-5000}; fi
+  ((ms >= lo && ms <= hi)) || bad "audio/$id.ogg: ${ms} ms, outside ${lo}..${hi} ms"
+  # Decoded peak; 0 dBFS means the encoder or the mix clipped.
+  peak=$(sox "$f" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
+  awk -v p="${peak:--inf}" 'BEGIN { exit !(p != "-inf" && p + 0 < -0.1) }' \
+    || bad "audio/$id.ogg: peak ${peak} dBFS, must stay below -0.1 dBFS"
+  awk -v p="${peak:--inf}" 'BEGIN { exit !(p != "-inf" && p + 0 > -30) }' \
+    || bad "audio/$id.ogg: peak ${peak} dBFS, nearly silent"
+  # A loop may start on a held note, so music is only checked for a gap.
+  lead=$(lead_silence "$f")
+  awk -v l="$lead" -v m=$MAX_LEAD 'BEGIN { exit !(l <= m) }' \
+    || bad "audio/$id.ogg: ${lead} s of silence at the start (at most $MAX_LEAD s)"
+  if [[ $id != music ]]; then
+    tail=$(lead_silence "$f" reverse)
+    awk -v l="$tail" -v m=$MAX_TAIL 'BEGIN { exit !(l <= m) }' \
+      || bad "audio/$id.ogg: ${tail} s of silence at the end (at most $MAX_TAIL s)"
+  fi
+  if [[ -n ${index_ms[$id]+x} ]]; then
+    [[ ${index_ms[$id]} == "$ms" ]] || bad "audio/index.tsv: $id says ${index_ms[$id]} ms, file has $ms ms"
+  else
+    bad "audio/index.tsv: no line for $id"
+  fi
+}
+
+# A seamless loop ends where it starts: the last and first 20 ms must have a
+# similar level, and the very last and first samples must be close.
+check_loop() { # ID
+  local f=$OUT/audio/$1.ogg a b
+  [[ -f $f ]] || return
+  a=$(sox "$f" -n trim 0 0.02 stats 2>&1 | awk '/^RMS lev dB/ { print $4 }')
+  b=$(sox "$f" -n reverse trim 0 0.02 stats 2>&1 | awk '/^RMS lev dB/ { print $4 }')
+  awk -v a="$a" -v b="$b" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && b != "" && d < 3) }' \
+    || bad "audio/$1.ogg: loop seam, level ${b} dB at the end vs ${a} dB at the start"
+  a=$(sox "$f" -t dat - trim 0 1s 2>/dev/null | awk '!/^;/ { print $2; exit }')
+  b=$(sox "$f" -t dat - reverse trim 0 1s 2>/dev/null | awk '!/^;/ { print $2; exit }')
+  awk -v a="$a" -v b="$b" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d < 0.05) }' \
+    || bad "audio/$1.ogg: loop seam jumps from ${b} to ${a}"
+}
+
+# --- audio ---------------------------------------------------------------------
+declare -A index_ms=()
+if [[ -f $OUT/audio/index.tsv ]]; then
+  [[ $(head -n 1 "$OUT/audio/index.tsv") == $'id\tduration_ms' ]] || bad "audio/index.tsv: bad header"
+  while IFS=$'\t' read -r id ms; do index_ms[$id]=$ms; done < <(tail -n +2 "$OUT/audio/index.tsv")
+  tail -n +2 "$OUT/audio/index.tsv" | cut -f1 | sort -c 2>/dev/null || bad "audio/index.tsv: not sorted by id"
+else
+  bad "audio/index.tsv: missing"
+fi
+declare -A want=()
+while IFS=$'\t' read -r id _ _; do want[$id]=1; check_clip "$id" voice; done < <(rows "$ASSETS/voices.tsv")
+while IFS=$'\t' read -r id _; do want[$id]=1; check_clip "$id" sfx; done < <(rows "$ASSETS/sounds.tsv")
+check_loop music
+for id in "${!index_ms[@]}"; do
+  [[ -n ${want[$id]:-} ]] || bad "audio/index.tsv: $id is in no manifest"
+done
+
+# --- images ------------------------------------------------------------------
+declare -A index_size=()
+if [[ -f $OUT/images/index.tsv ]]; then
+  [[ $(head -n 1 "$OUT/images/index.tsv") == $'name\twidth\theight' ]] || bad "images/index.tsv: bad header"
+  while IFS=$'\t' read -r n w h; do index_size[$n]="$w $h"; done < <(tail -n +2 "$OUT/images/index.tsv")
+else
+  bad "images/index.tsv: missing"
+fi
+while IFS=$'\t' read -r name _ width height _; do
+  checked=$((checked + 1))
+  f=$OUT/images/$name.png
+  [[ -f $f ]] || { bad "images/$name.png: missing"; continue; }
+  [[ $(od -An -c -j1 -N3 "$f" | tr -d ' ') == PNG ]] || { bad "images/$name.png: not a PNG"; continue; }
+  size=$(od -An -tu1 -j16 -N8 "$f" | awk '{ printf "%d %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+  [[ $size == "$width $height" ]] || bad "images/$name.png: ${size/ /x}, want ${width}x${height}"
+  [[ ${index_size[$name]:-} == "$width $height" ]] || bad "images/index.tsv: $name says '${index_size[$name]:-nothing}', want $width $height"
+done < <(rows "$ASSETS/images.tsv")
+
+# --- fonts -------------------------------------------------------------------
+for f in Andika-Bold.ttf Andika-Regular.ttf; do
+  checked=$((checked + 1))
+  p=$OUT/fonts/$f
+  if [[ ! -s $p ]]; then bad "fonts/$f: missing"
+  elif [[ $(od -An -tx1 -N4 "$p" | tr -d ' ') != 00010000 ]]; then bad "fonts/$f: not a TrueType font"
+  fi
+done
+
+if ((faults)); then
+  echo "check.sh: $faults fault(s) in $checked assets"
+  exit 1
+fi
+echo "check.sh: all $checked assets fine"
