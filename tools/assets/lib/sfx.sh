@@ -97,7 +97,9 @@ sfx_winning() {
     parts+=("$TMP/p$i.wav"); i=$((i + 1)); k=$((k + 1))
   done
   mix "$TMP/m.wav" "${parts[@]}"
-  fx "$TMP/m.wav" "$TMP/r.wav" pad 0 2 reverb 30 50 60 trim 0 2.1 fade 0 2.1 0.4
+  fx "$TMP/m.wav" "$TMP/r0.wav" pad 0 2 reverb 30 50 60
+  fx "$TMP/r0.wav" "$TMP/r1.wav" trim 0 2.1
+  fx "$TMP/r1.wav" "$TMP/r.wav" fade 0 2.1 0.4
   finish "$TMP/r.wav" -3
 }
 
@@ -182,7 +184,8 @@ sfx_music() {
   total=$(awk -v l="$len" -v t=$tail 'BEGIN{print l+t}')
   local padded=()
   for k in "${lay[@]}"; do
-    fx "$k" "$k.full.wav" pad 0 "$total" trim 0 "$total"
+    fx "$k" "$k.long.wav" pad 0 "$total"
+    fx "$k.long.wav" "$k.full.wav" trim 0 "$total"
     padded+=("$k.full.wav")
   done
   mix "$TMP/sum.wav" "${padded[@]}"
