@@ -346,7 +346,7 @@ std::shared_ptr<Object> Engine::clone_tree(const Object& from) {
   auto copy = std::make_shared<Object>(*this, from.name());
   copy->set_tag(from.tag());
   copy->m_shown = from.shown_self();
-  copy->m_position = from.m_position;
+  copy->m_anchored = from.m_anchored;
   copy->m_anchor = from.m_anchor;
   copy->m_scale = from.m_scale;
   copy->m_size = from.m_size;

@@ -180,19 +180,14 @@ Vec2 Object::size() const {
   return m_size;
 }
 
-Vec2 Object::anchored_position() const {
-  return m_position - (m_anchor - Vec2{0.5f, 0.5f}).times(parent_size());
-}
+Vec2 Object::anchored_position() const { return m_anchored; }
 
-void Object::set_anchored_position(Vec2 position) {
-  m_position = position + (m_anchor - Vec2{0.5f, 0.5f}).times(parent_size());
-}
+void Object::set_anchored_position(Vec2 position) { m_anchored = position; }
 
-void Object::set_anchor(Vec2 anchor) {
-  // Keep the anchored position: moving the anchor moves the object with it.
-  const Vec2 anchored = anchored_position();
-  m_anchor = anchor;
-  set_anchored_position(anchored);
+Vec2 Object::local_position() const { return m_anchored + (m_anchor - Vec2{0.5f, 0.5f}).times(parent_size()); }
+
+void Object::set_local_position(Vec2 position) {
+  m_anchored = position - (m_anchor - Vec2{0.5f, 0.5f}).times(parent_size());
 }
 
 Vec2 Object::world_scale() const {
@@ -200,16 +195,16 @@ Vec2 Object::world_scale() const {
 }
 
 Vec2 Object::world_position() const {
-  if (!m_parent) return m_position;
-  return m_parent->world_position() + m_parent->world_scale().times(m_position);
+  if (!m_parent) return m_anchored;
+  return m_parent->world_position() + m_parent->world_scale().times(local_position());
 }
 
 void Object::set_world_position(Vec2 position) {
   if (!m_parent) {
-    m_position = position;
+    m_anchored = position;
     return;
   }
-  m_position = (position - m_parent->world_position()).over(m_parent->world_scale());
+  set_local_position((position - m_parent->world_position()).over(m_parent->world_scale()));
 }
 
 Rect Object::world_rect() const {

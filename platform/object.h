@@ -191,14 +191,15 @@ class Object : public std::enable_shared_from_this<Object> {
 
   // --- Placement ----------------------------------------------------------------------------
   // Local position: the centre's offset from the parent's centre, in the parent's units.
-  Vec2 local_position() const { return m_position; }
-  void set_local_position(Vec2 position) { m_position = position; }
+  Vec2 local_position() const;
+  void set_local_position(Vec2 position);
   // Anchored position: the centre's offset from the anchor point of the parent's rectangle.
   Vec2 anchored_position() const;
   void set_anchored_position(Vec2 position);
   // Anchor in the parent's rectangle, (0,0) its top left, (1,1) its bottom right.
   Vec2 anchor() const { return m_anchor; }
-  void set_anchor(Vec2 anchor);
+  // Keeps the anchored position, so the object moves with its new anchor.
+  void set_anchor(Vec2 anchor) { m_anchor = anchor; }
   // World position: screen pixels, origin at the top left, y down.
   Vec2 world_position() const;
   void set_world_position(Vec2 position);
@@ -265,7 +266,7 @@ class Object : public std::enable_shared_from_this<Object> {
   Object* m_parent = nullptr;
   std::vector<std::shared_ptr<Object>> m_children;
   std::vector<std::shared_ptr<Component>> m_components;
-  Vec2 m_position;
+  Vec2 m_anchored;  // stored anchored, so that a parent's resize keeps anchored children in place
   Vec2 m_anchor{0.5f, 0.5f};
   Vec2 m_scale{1, 1};
   Vec2 m_size{100, 100};
