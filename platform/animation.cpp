@@ -45,14 +45,17 @@ void Animation::apply(const AnimationClip& clip, double t, Object& target, float
   }
 }
 
-// Sends the clip's events whose moments fall in (from, to].
-static void fire_events(const AnimationClip& clip, double from, double to, Object& target) {
-  for (auto& e : clip.events)
-    if (e.time > from && e.time <= to) target.send(e.operation);
+// Sends the clip's events whose moments fall in (from, to]. Ticks, so that a moment on a frame
+// boundary fires on exactly that frame.
+static void fire_events(const AnimationClip& clip, Tick from, Tick to, Object& target) {
+  for (auto& e : clip.events) {
+    const Tick at = ticks_from_seconds(e.time);
+    if (at > from && at <= to) target.send(e.operation);
+  }
 }
 
 void Animation::play() {
-  m_time = 0;
+  m_ticks = 0;
   m_playing = true;
   apply(clip, 0, object(), &m_rotation);
   // Events at moment 0 belong to the start.
@@ -60,22 +63,23 @@ void Animation::play() {
     if (e.time <= 0) object().send(e.operation);
 }
 
-void Animation::on_update(double dt) {
+void Animation::on_update(double) {
   if (!m_playing) return;
-  const double from = m_time;
-  m_time += dt;
-  if (clip.loop && clip.length > 0 && m_time >= clip.length) {
-    fire_events(clip, from, clip.length, object());
-    m_time = std::fmod(m_time, clip.length);
-    fire_events(clip, -1, m_time, object());
+  const Tick from = m_ticks;
+  const Tick length = ticks_from_seconds(clip.length);
+  m_ticks += engine().frame_ticks();
+  if (clip.loop && length > 0 && m_ticks >= length) {
+    fire_events(clip, from, length, object());
+    m_ticks %= length;
+    fire_events(clip, -1, m_ticks, object());
   } else {
-    if (m_time >= clip.length) {
-      m_time = clip.length;
+    if (m_ticks >= length) {
+      m_ticks = length;
       m_playing = false;
     }
-    fire_events(clip, from, m_time, object());
+    fire_events(clip, from, m_ticks, object());
   }
-  if (!removed()) apply(clip, m_time, object(), &m_rotation);
+  if (!removed()) apply(clip, seconds_from_ticks(m_ticks), object(), &m_rotation);
 }
 
 bool Animator::get_bool(const std::string& name) const {
@@ -105,35 +109,38 @@ void Animator::set_bool(const std::string& name, bool value) {
   if (value && on_rise.count(name)) {
     rest();
     m_playing = name;
-    m_time = 0;
+    m_ticks = 0;
     if (has_object()) Animation::apply(on_rise[name], 0, object(), &m_rotation);
   }
 }
 
-void Animator::on_update(double dt) {
+void Animator::on_update(double) {
+  const Tick dt = engine().frame_ticks();
   if (!m_playing.empty()) {
     const AnimationClip& clip = on_rise[m_playing];
-    const double from = m_time;
-    m_time += dt;
-    fire_events(clip, from, std::min(m_time, clip.length), object());
-    if (m_time >= clip.length) {
+    const Tick from = m_ticks;
+    const Tick length = ticks_from_seconds(clip.length);
+    m_ticks += dt;
+    fire_events(clip, from, std::min(m_ticks, length), object());
+    if (m_ticks >= length) {
       m_playing.clear();
       rest();
     } else {
-      Animation::apply(clip, m_time, object(), &m_rotation);
+      Animation::apply(clip, seconds_from_ticks(m_ticks), object(), &m_rotation);
     }
     return;
   }
   for (auto& [flag, clip] : while_set) {
     if (!get_bool(flag)) continue;
-    m_time += dt;
+    m_ticks += dt;
     m_looping = true;
-    Animation::apply(clip, clip.length > 0 ? std::fmod(m_time, clip.length) : 0, object(), &m_rotation);
+    const Tick length = ticks_from_seconds(clip.length);
+    Animation::apply(clip, seconds_from_ticks(length > 0 ? m_ticks % length : 0), object(), &m_rotation);
     return;
   }
   if (m_looping) {
     m_looping = false;
-    m_time = 0;
+    m_ticks = 0;
     rest();
   }
 }

@@ -8,6 +8,7 @@
 
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/time.h"
 
 namespace nb {
 
@@ -40,7 +41,7 @@ class Animation : public ComponentOf<Animation> {
 
   void play();  // from the start
   bool playing() const { return m_playing; }
-  double time() const { return m_time; }
+  double time() const { return seconds_from_ticks(m_ticks); }
   float rotation() const { return m_rotation; }
   void on_enable() override { play(); }
   void on_update(double dt) override;
@@ -50,7 +51,7 @@ class Animation : public ComponentOf<Animation> {
   static void apply(const AnimationClip& clip, double time, Object& target, float* rotation);
 
  private:
-  double m_time = 0;
+  Tick m_ticks = 0;
   bool m_playing = false;
   float m_rotation = 0;
 };
@@ -78,7 +79,7 @@ class Animator : public ComponentOf<Animator> {
   void rest();
   std::map<std::string, bool> m_flags;
   std::string m_playing;
-  double m_time = 0;
+  Tick m_ticks = 0;
   Vec2 m_rest_position;
   Vec2 m_rest_scale{1, 1};
   bool m_have_rest = false;

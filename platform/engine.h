@@ -58,6 +58,7 @@ class Engine {
   double time() const { return seconds_from_ticks(m_now); }
   // Duration of the current frame in seconds.
   double frame_seconds() const { return seconds_from_ticks(m_dt); }
+  Tick frame_ticks() const { return m_dt; }
   std::uint64_t frame_count() const { return m_frame; }
 
   // --- Services ----------------------------------------------------------------------------

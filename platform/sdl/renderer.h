@@ -1,0 +1,122 @@
+// Turns a frame's draw list into pixels on an SDL renderer. The window and the screenshots share
+// it, so what a screenshot shows is what the window shows.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/sdl/frame_cache.h"
+
+namespace nb {
+class Engine;
+}
+
+namespace nb::sdl {
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+using LogFn = std::function<void(std::string_view)>;
+
+class Renderer {
+ public:
+  struct Options {
+    // Keep a copy of each sprite at the size it is drawn, so a frame blits instead of scaling.
+    // Only the software renderer gains from it; elsewhere it is ignored.
+    bool prescale = true;
+    // Frames a cached text or scaled sprite may stay unused before it is released.
+    std::uint64_t idle_frames = 180;
+  };
+
+  Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Options options);
+  Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log)
+      : Renderer(renderer, std::move(assets_dir), std::move(log), Options{}) {}
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears the target and draws the items back to front, all moved by `offset` pixels.
+  void draw(const std::vector<DrawItem>& items, Vec2 offset = {});
+  // Draws on top of what is there, without clearing (overlays of the front end).
+  void draw_over(const std::vector<DrawItem>& items, Vec2 offset = {});
+
+  bool software() const { return m_software; }
+  bool prescaling() const { return m_software && m_options.prescale; }
+  std::size_t cached_texts() const { return m_texts.size(); }
+  std::size_t cached_scaled() const { return m_scaled.size(); }
+
+ private:
+  struct Sprite {
+    SurfacePtr surface;             // kept on the software renderer, to scale from
+    SDL_Texture* texture = nullptr;  // full-size texture, made when first needed
+    int w = 0, h = 0;
+    bool opaque = false;
+    bool missing = false;
+  };
+  struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;  // the whole texture
+    int pad = 0;       // outline width around the letters
+  };
+  using ScaledKey = std::tuple<std::string, int, int, bool>;
+  using TextKey = std::tuple<std::string, int, bool, std::uint32_t, std::uint32_t>;
+
+  void draw_item(const DrawItem& item);
+  void draw_rect(const DrawItem& item);
+  void draw_image(const DrawItem& item);
+  void draw_text(const DrawItem& item);
+  Sprite* sprite(const std::string& name);
+  SDL_Texture* full_texture(Sprite& sprite);
+  SDL_Texture* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip);
+  TTF_Font* font(bool bold, bool outline);
+  const TextTexture* text_texture(const DrawItem& item, int px);
+  void report_missing(const std::string& what);
+
+  SDL_Renderer* m_renderer;
+  std::string m_assets;
+  LogFn m_log;
+  Options m_options;
+  bool m_software = false;
+  int m_max_texture_w = 0, m_max_texture_h = 0;
+  bool m_ttf = false;
+  Vec2 m_offset;
+  std::map<std::string, Sprite, std::less<>> m_sprites;
+  FrameCache<ScaledKey, SDL_Texture*> m_scaled;
+  FrameCache<TextKey, TextTexture> m_texts;
+  TTF_Font* m_fonts[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+  bool m_font_missing[2] = {false, false};
+  std::set<std::string> m_reported;
+};
+
+// The pixel an 0..1 colour channel becomes.
+inline Uint8 to_byte(float c) {
+  return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1.f) * 255.f));
+}
+
+// Draws `items` with the software renderer on a new RGB surface of `width` x `height`.
+SurfacePtr render_items(const std::vector<DrawItem>& items, int width, int height, const std::string& assets_dir,
+                        LogFn log, Renderer::Options options, std::string& error);
+
+// The engine's current frame at its screen size, as the window would show it. Debug-log lines
+// about missing assets are written once per engine, however many frames are rendered.
+SurfacePtr render_frame(Engine& engine, const std::string& assets_dir, std::string& error);
+
+// A rectangle of the given aspect ratio as large as fits in `box`, centred in it.
+Rect fit_inside(Rect box, float aspect_w, float aspect_h);
+
+}  // namespace nb::sdl

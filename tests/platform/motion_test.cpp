@@ -1,0 +1,148 @@
+// Tweens, animation clips and flags, the canvas scaler, and the script runner.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "harness.h"
+
+namespace nb::test {
+namespace {
+
+TEST(Tweens, StepsRunInSequenceLandExactlyAndEndWithTheirObject) {
+  World world;
+  Object& o = world.canvas().add_child("o");
+  o.set_world_position({100, 100});
+  bool done = false;
+  world.engine.tweens().play(o, {move_to({300, 100}, 0.5), pause_for(0.25), scale_to({2, 2}, 0.25)},
+                             [&] { done = true; });
+  world.driver.run_for(0.25);
+  EXPECT_GT(o.world_position().x, 200);  // eased out: past half way at half time
+  EXPECT_LT(o.world_position().x, 300);
+  world.driver.run_for(0.25);
+  EXPECT_EQ(o.world_position(), (Vec2{300, 100}));
+  world.driver.run_for(0.5);
+  EXPECT_EQ(o.scale(), (Vec2{2, 2}));
+  EXPECT_TRUE(done);
+
+  Object& gone = world.canvas().add_child("gone");
+  bool gone_done = false;
+  world.engine.tweens().play(gone, {move_to({0, 0}, 1)}, [&] { gone_done = true; });
+  gone.remove();
+  world.driver.run_for(1.5);
+  EXPECT_FALSE(gone_done);
+  EXPECT_EQ(world.engine.tweens().active_count(), 0u);
+}
+
+TEST(Tweens, ColourGlidesTheImage) {
+  World world;
+  Object& o = world.canvas().add_child("o");
+  auto& image = o.add<Image>();
+  world.engine.tweens().play(o, {color_to({0.5f, 0.5f, 0.5f, 1}, 0.3)});
+  world.driver.run_for(0.3);
+  EXPECT_EQ(image.color, (Color{0.5f, 0.5f, 0.5f, 1}));
+}
+
+class FishLike : public ComponentOf<FishLike> {
+ public:
+  std::vector<std::string> calls;
+  void fishAnimOff() { calls.push_back("fishAnimOff@" + std::to_string(engine().frame_count())); }
+  void Bool_on() { calls.push_back("Bool_on@" + std::to_string(engine().frame_count())); }
+  const Operations& operations() const override {
+    static const Operations ops =
+        Operations::of<FishLike>({{"fishAnimOff", &FishLike::fishAnimOff}, {"Bool_on", &FishLike::Bool_on}});
+    return ops;
+  }
+};
+
+TEST(Animation, AClipRestartsWhenSwitchedOnAndCallsItsOperationsAtTheirMoments) {
+  World world;
+  Object& fish = world.canvas().add_child("fish");
+  fish.set_shown(false);
+  auto& f = fish.add<FishLike>();
+  auto& anim = fish.add<Animation>();
+  anim.clip.length = 1;
+  anim.clip.anchored_position = {{0, {-1000, 0}}, {1, {1000, 0}}};
+  anim.clip.events = {{0.5, "fishAnimOff"}, {0.75, "Bool_on"}};
+  fish.set_shown(true);
+  const auto start = world.engine.frame_count();
+  world.driver.run_for(0.5);
+  EXPECT_NEAR(fish.anchored_position().x, 0, 1e-3);
+  world.driver.run_for(0.6);
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"fishAnimOff@" + std::to_string(start + 30),
+                                               "Bool_on@" + std::to_string(start + 45)}));
+  EXPECT_FALSE(anim.playing());
+  fish.set_shown(false);
+  fish.set_shown(true);  // off and on again: the swim starts over
+  EXPECT_TRUE(anim.playing());
+  EXPECT_EQ(fish.anchored_position(), (Vec2{-1000, 0}));
+}
+
+TEST(Animation, FlagsReactOnTheRisingEdgeOnly) {
+  World world;
+  Object& c = world.canvas().add_child("Count_Charecter");
+  auto& animator = c.add<Animator>();
+  AnimationClip jump;
+  jump.length = 0.4;
+  jump.scale = {{0, {1, 1}}, {0.2, {1.3f, 1.3f}}, {0.4, {1, 1}}};
+  animator.on_rise["right"] = jump;
+  world.driver.step();
+  animator.set_bool("right", true);
+  EXPECT_EQ(animator.playing(), "right");
+  world.driver.run_for(0.5);
+  animator.set_bool("right", true);  // still set: no new edge
+  EXPECT_EQ(animator.playing(), "");
+  animator.set_bool("right", false);
+  EXPECT_EQ(c.scale(), (Vec2{1, 1}));
+  EXPECT_EQ(world.trace("anim"), (std::vector<std::string>{"Count_Charecter right 1", "Count_Charecter right 0"}));
+}
+
+TEST(CanvasScaler, BlendsWidthAndHeightFitIncludingWeightsBeyondOne) {
+  CanvasScaler s;
+  struct Case {
+    Vec2 screen;
+    float match;
+    float expected;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, 0.5f, 1.f},     {{3840, 2160}, 0.3f, 2.f},   {{1440, 1080}, 0.f, 0.75f},
+      {{1440, 1080}, 1.f, 1.f},      {{2560, 1080}, 1.f, 1.f},    {{2560, 1080}, 0.f, 4.f / 3},
+      {{1920, 540}, 2.f, 0.25f},     {{1920, 540}, -1.f, 2.f},
+  };
+  for (auto& c : cases) {
+    s.match = c.match;
+    EXPECT_NEAR(s.scale_factor_for(c.screen), c.expected, 1e-4) << c.screen.x << "x" << c.screen.y << " @ " << c.match;
+  }
+}
+
+TEST(Script, RunsCommandsAndFailsWithTheLineThatFailed) {
+  World world;
+  Object& b = world.canvas().add_child("Button");
+  b.add<Image>();
+  auto& button = b.add<Button>();
+  button.add_listener([&world] { world.engine.log("CLICKED"); });
+  std::istringstream ok("# a comment\nwait 0.5\ntap Button\nexpect-log \"CLICKED\"\ntree Button\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(world.driver.run_script(ok, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("Button shown"), std::string::npos);
+
+  const std::pair<const char*, const char*> failures[] = {
+      {"tap Nowhere\n", "no shown object named \"Nowhere\""},
+      {"expect-log \"CLICKED\"\n", "did not appear"},  // already consumed above
+      {"wait soon\n", "not a duration"},
+      {"fly Button\n", "unknown command"},
+  };
+  for (auto& [script, message] : failures) {
+    std::istringstream in(script);
+    std::ostringstream o, e;
+    EXPECT_EQ(world.driver.run_script(in, o, e), 1) << script;
+    EXPECT_NE(e.str().find(message), std::string::npos) << e.str();
+    EXPECT_NE(e.str().find("script line 1"), std::string::npos);
+  }
+  button.interactable = false;
+  std::istringstream disabled("tap Button\nexpect-log \"CLICKED\"\n");
+  std::ostringstream o2, e2;
+  EXPECT_EQ(world.driver.run_script(disabled, o2, e2), 1);
+}
+
+}  // namespace
+}  // namespace nb::test
