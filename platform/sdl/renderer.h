@@ -74,7 +74,8 @@ class Renderer {
     int pad = 0;       // outline width around the letters
   };
   using ScaledKey = std::tuple<std::string, int, int, bool>;
-  using TextKey = std::tuple<std::string, int, bool, std::uint32_t, std::uint32_t>;
+  // Text, pixel size, alignment, bold, colour, outline colour.
+  using TextKey = std::tuple<std::string, int, int, bool, std::uint32_t, std::uint32_t>;
 
   void draw_item(const DrawItem& item);
   void draw_rect(const DrawItem& item);

@@ -1,0 +1,427 @@
+#include "platform/sdl/renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "platform/engine.h"
+#include "platform/sdl/tiling.h"
+
+namespace nb::sdl {
+
+namespace {
+
+// Scaled copies and text textures together stay below this many bytes; the least recently used
+// go first. Sized so that a full-screen layer or two at 4K still fit.
+constexpr std::size_t kScaledBudget = 96u << 20;
+constexpr std::size_t kTextBudget = 24u << 20;
+// Scaled copies larger than this are not made; the sprite is scaled while drawing instead.
+constexpr long kMaxScaledPixels = 16l << 20;
+
+void destroy_texture(SDL_Texture*& t) {
+  if (t) SDL_DestroyTexture(t);
+  t = nullptr;
+}
+
+std::uint32_t pack(const Color& c) {
+  return std::uint32_t{to_byte(c.r)} << 24 | std::uint32_t{to_byte(c.g)} << 16 | std::uint32_t{to_byte(c.b)} << 8 |
+         std::uint32_t{to_byte(c.a)};
+}
+
+// Fully transparent texels take the colour of their visible neighbours, so that filtering while
+// scaling blends edges towards the art's own colour instead of towards black.
+void bleed_edges(SDL_Surface* s) {
+  const int w = s->w, h = s->h;
+  auto* px = static_cast<Uint32*>(s->pixels);
+  const int stride = s->pitch / 4;
+  std::vector<Uint32> fixed;
+  std::vector<int> where;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (px[y * stride + x] >> 24) continue;
+      unsigned r = 0, g = 0, b = 0, n = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const Uint32 p = px[ny * stride + nx];
+          if (!(p >> 24)) continue;
+          r += (p >> 16) & 0xff;
+          g += (p >> 8) & 0xff;
+          b += p & 0xff;
+          ++n;
+        }
+      }
+      if (!n) continue;
+      fixed.push_back((r / n) << 16 | (g / n) << 8 | (b / n));
+      where.push_back(y * stride + x);
+    }
+  }
+  for (std::size_t i = 0; i < where.size(); ++i) px[where[i]] = fixed[i];
+}
+
+bool fully_opaque(const SDL_Surface* s) {
+  const auto* px = static_cast<const Uint32*>(s->pixels);
+  const int stride = s->pitch / 4;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x)
+      if ((px[y * stride + x] >> 24) != 0xff) return false;
+  return true;
+}
+
+void flip_rows(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    std::reverse(row, row + s->w);
+  }
+}
+
+SurfacePtr stretched(SDL_Surface* src, int w, int h) {
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!out) return nullptr;
+  if (w == src->w && h == src->h) {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch, static_cast<Uint8*>(src->pixels) + y * src->pitch,
+                  static_cast<std::size_t>(w) * 4);
+  } else if (SDL_SoftStretchLinear(src, nullptr, out.get(), nullptr) != 0) {
+    return nullptr;
+  }
+  return out;
+}
+
+SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  return t;
+}
+
+bool usable(const Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w > 0 && r.h > 0;
+}
+
+SDL_FRect frect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+}  // namespace
+
+Rect fit_inside(Rect box, float aspect_w, float aspect_h) {
+  if (!(aspect_w > 0) || !(aspect_h > 0) || !(box.w > 0) || !(box.h > 0)) return box;
+  const float scale = std::min(box.w / aspect_w, box.h / aspect_h);
+  const float w = aspect_w * scale, h = aspect_h * scale;
+  return {box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h};
+}
+
+Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Options options)
+    : m_renderer(renderer),
+      m_assets(std::move(assets_dir)),
+      m_log(std::move(log)),
+      m_options(options),
+      m_scaled(options.idle_frames, kScaledBudget, [](SDL_Texture*& t) { destroy_texture(t); }),
+      m_texts(options.idle_frames, kTextBudget, [](TextTexture& t) { destroy_texture(t.texture); }) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
+    m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    m_max_texture_w = info.max_texture_width;
+    m_max_texture_h = info.max_texture_height;
+  }
+  m_ttf = TTF_Init() == 0;
+  if (!m_ttf) report_missing(std::string("Text cannot be drawn: ") + TTF_GetError());
+}
+
+Renderer::~Renderer() {
+  m_scaled.clear();
+  m_texts.clear();
+  for (auto& [name, s] : m_sprites) destroy_texture(s.texture);
+  for (auto& pair : m_fonts)
+    for (TTF_Font*& f : pair)
+      if (f) TTF_CloseFont(f);
+  if (m_ttf) TTF_Quit();
+}
+
+void Renderer::report_missing(const std::string& what) {
+  if (m_reported.insert(what).second && m_log) m_log(what);
+}
+
+void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
+  m_scaled.begin_frame();
+  m_texts.begin_frame();
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  draw_over(items, offset);
+}
+
+void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
+  m_offset = offset;
+  for (const DrawItem& item : items) {
+    if (!(item.color.a > 0) || !usable(item.rect)) continue;
+    if (item.kind == DrawItem::Kind::Text) draw_text(item);
+    else if (item.sprite.empty()) draw_rect(item);
+    else draw_image(item);
+  }
+}
+
+void Renderer::draw_rect(const DrawItem& item) {
+  const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
+  const SDL_Color c{to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b), to_byte(item.color.a)};
+  if (item.rotation == 0) {
+    SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+    const SDL_FRect f = frect(r);
+    SDL_RenderFillRectF(m_renderer, &f);
+    return;
+  }
+  const double a = item.rotation * std::numbers::pi / 180.0;
+  const float cs = static_cast<float>(std::cos(a)), sn = static_cast<float>(std::sin(a));
+  const Vec2 c0 = r.center();
+  const Vec2 corners[4] = {{-r.w / 2, -r.h / 2}, {r.w / 2, -r.h / 2}, {r.w / 2, r.h / 2}, {-r.w / 2, r.h / 2}};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    // Clockwise on screen for positive degrees, as the sprites turn.
+    v[i].position = {c0.x + corners[i].x * cs - corners[i].y * sn, c0.y + corners[i].x * sn + corners[i].y * cs};
+    v[i].color = c;
+    v[i].tex_coord = {0, 0};
+  }
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(m_renderer, nullptr, v, 4, indices, 6);
+}
+
+Renderer::Sprite* Renderer::sprite(const std::string& name) {
+  if (auto it = m_sprites.find(name); it != m_sprites.end()) return it->second.missing ? nullptr : &it->second;
+  Sprite& s = m_sprites[name];
+  const std::string path = m_assets + "/images/" + name + ".png";
+  SurfacePtr loaded(IMG_Load(path.c_str()));
+  SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  if (!argb) {
+    s.missing = true;
+    report_missing("Missing image \"" + name + "\" (" + path + "), not drawn: " + IMG_GetError());
+    return nullptr;
+  }
+  loaded.reset();
+  if ((m_max_texture_w && argb->w > m_max_texture_w) || (m_max_texture_h && argb->h > m_max_texture_h)) {
+    // Too large for this renderer's textures: draw from the largest copy it takes.
+    const Rect fit = fit_inside({0, 0, static_cast<float>(m_max_texture_w ? m_max_texture_w : argb->w),
+                                 static_cast<float>(m_max_texture_h ? m_max_texture_h : argb->h)},
+                                static_cast<float>(argb->w), static_cast<float>(argb->h));
+    report_missing("Image \"" + name + "\" is " + std::to_string(argb->w) + "x" + std::to_string(argb->h) +
+                   ", more than this renderer's largest texture; drawn from a reduced copy");
+    SurfacePtr reduced = stretched(argb.get(), std::max(1, static_cast<int>(fit.w)), std::max(1, static_cast<int>(fit.h)));
+    if (reduced) argb = std::move(reduced);
+  }
+  bleed_edges(argb.get());
+  s.opaque = fully_opaque(argb.get());
+  s.w = argb->w;
+  s.h = argb->h;
+  s.surface = std::move(argb);
+  if (!m_software) {
+    // The GPU keeps its own copy; ours is not needed again.
+    if (!full_texture(s)) {
+      s.missing = true;
+      report_missing("Image \"" + name + "\" could not become a texture, not drawn: " + SDL_GetError());
+      return nullptr;
+    }
+    s.surface.reset();
+  }
+  return &s;
+}
+
+SDL_Texture* Renderer::full_texture(Sprite& s) {
+  if (!s.texture && s.surface) s.texture = make_texture(m_renderer, s.surface.get());
+  return s.texture;
+}
+
+SDL_Texture* Renderer::scaled_texture(const std::string& name, Sprite& s, int w, int h, bool flip) {
+  if (w == s.w && h == s.h && !flip) return full_texture(s);
+  ScaledKey key{name, w, h, flip};
+  if (SDL_Texture** t = m_scaled.find(key)) return *t;
+  SurfacePtr scaled = stretched(s.surface.get(), w, h);
+  if (!scaled) return nullptr;
+  if (flip) flip_rows(scaled.get());
+  SDL_Texture* t = make_texture(m_renderer, scaled.get());
+  if (!t) return nullptr;
+  return m_scaled.insert(key, t, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+}
+
+void Renderer::draw_image(const DrawItem& item) {
+  Sprite* s = sprite(item.sprite);
+  if (!s) return;
+  Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
+  if (item.preserve_aspect) r = fit_inside(r, static_cast<float>(s->w), static_cast<float>(s->h));
+  const Vec2 repeat = item.uv_repeat;
+  if (!(repeat.x > 0) || !(repeat.y > 0)) return;
+
+  SDL_Texture* tex = nullptr;
+  int tw = s->w, th = s->h;
+  bool flipped_in_texture = false;
+  if (prescaling() && s->surface) {
+    const long w = std::lround(r.w / repeat.x), h = std::lround(r.h / repeat.y);
+    if (w >= 1 && h >= 1 && w * h <= kMaxScaledPixels) {
+      tex = scaled_texture(item.sprite, *s, static_cast<int>(w), static_cast<int>(h), item.flip_x);
+      if (tex) {
+        tw = static_cast<int>(w);
+        th = static_cast<int>(h);
+        flipped_in_texture = item.flip_x;
+      }
+    }
+  }
+  if (!tex) tex = full_texture(*s);
+  if (!tex) return;
+
+  const Uint8 alpha = to_byte(item.color.a);
+  SDL_SetTextureColorMod(tex, to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b));
+  SDL_SetTextureAlphaMod(tex, alpha);
+  SDL_SetTextureBlendMode(tex, s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+
+  std::vector<TilePiece> pieces = wrap_pieces(r, tw, th, item.uv_offset, repeat, item.flip_x);
+  const bool clip = item.rotation == 0 && overhangs(pieces, r);
+  if (clip) {
+    const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+    const SDL_Rect c{x0, y0, static_cast<int>(std::ceil(r.x + r.w)) - x0, static_cast<int>(std::ceil(r.y + r.h)) - y0};
+    SDL_RenderSetClipRect(m_renderer, &c);
+  }
+  const SDL_RendererFlip flip = item.flip_x && !flipped_in_texture ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+  const Vec2 centre = r.center();
+  for (TilePiece& p : pieces) {
+    // A texture flipped beforehand holds the mirrored picture, so the source is mirrored too.
+    if (flipped_in_texture) p.sx = tw - p.sx - p.sw;
+    const SDL_Rect src{p.sx, p.sy, p.sw, p.sh};
+    const SDL_FRect dst = frect(p.dst);
+    if (item.rotation == 0 && flip == SDL_FLIP_NONE) {
+      SDL_RenderCopyF(m_renderer, tex, &src, &dst);
+    } else {
+      const SDL_FPoint pivot{centre.x - dst.x, centre.y - dst.y};
+      SDL_RenderCopyExF(m_renderer, tex, &src, &dst, item.rotation, &pivot, flip);
+    }
+  }
+  if (clip) SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+TTF_Font* Renderer::font(bool bold, bool outline) {
+  if (!m_ttf || m_font_missing[bold]) return nullptr;
+  TTF_Font*& f = m_fonts[bold][outline];
+  if (f) return f;
+  const std::string path = m_assets + "/fonts/" + (bold ? "Andika-Bold.ttf" : "Andika-Regular.ttf");
+  f = TTF_OpenFont(path.c_str(), 48);
+  if (!f) {
+    m_font_missing[bold] = true;
+    report_missing("Missing font " + path + ", text in it not drawn: " + TTF_GetError());
+    return nullptr;
+  }
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  return f;
+}
+
+const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px) {
+  const bool outlined = item.outline.a > 0;
+  Color fg = item.color;
+  fg.a = 1;  // alpha is applied when drawing, so a fade reuses one texture
+  TextKey key{item.text, px, static_cast<int>(item.align), item.bold, pack(fg), outlined ? pack(item.outline) : 0};
+  if (TextTexture* t = m_texts.find(key)) return t;
+
+  const bool multiline = item.text.find('\n') != std::string::npos;
+  const int wrapped_align = item.align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                            : item.align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                         : TTF_WRAPPED_ALIGN_CENTER;
+  auto render = [&](TTF_Font* f, const Color& c) -> SurfacePtr {
+    TTF_SetFontSize(f, px);
+    const SDL_Color col{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+    if (!multiline) return SurfacePtr(TTF_RenderUTF8_Blended(f, item.text.c_str(), col));
+    TTF_SetFontWrappedAlign(f, wrapped_align);
+    return SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(f, item.text.c_str(), col, 0));
+  };
+
+  TTF_Font* plain = font(item.bold, false);
+  if (!plain) return nullptr;
+  SurfacePtr surface = render(plain, fg);
+  if (!surface) return nullptr;
+  int pad = 0;
+  if (outlined) {
+    TTF_Font* thick = font(item.bold, true);
+    pad = std::max(1, static_cast<int>(std::lround(px * 0.08)));
+    if (thick) {
+      TTF_SetFontOutline(thick, pad);
+      if (SurfacePtr outer = render(thick, item.outline)) {
+        SDL_SetSurfaceBlendMode(surface.get(), SDL_BLENDMODE_BLEND);
+        SDL_Rect at{pad, pad, surface->w, surface->h};
+        SDL_BlitSurface(surface.get(), nullptr, outer.get(), &at);
+        surface = std::move(outer);
+      } else {
+        pad = 0;
+      }
+    } else {
+      pad = 0;
+    }
+  }
+  TextTexture t;
+  t.texture = make_texture(m_renderer, surface.get());
+  if (!t.texture) return nullptr;
+  t.w = surface->w;
+  t.h = surface->h;
+  t.pad = pad;
+  return &m_texts.insert(key, t, static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4);
+}
+
+void Renderer::draw_text(const DrawItem& item) {
+  if (item.text.empty() || !(item.font_px >= 1)) return;
+  const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
+  const TextTexture* t = text_texture(item, px);
+  if (!t) return;
+  const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
+  const float ink_w = static_cast<float>(t->w - 2 * t->pad), ink_h = static_cast<float>(t->h - 2 * t->pad);
+  float x = r.x + (r.w - ink_w) / 2;
+  if (item.align == Align::Left) x = r.x;
+  else if (item.align == Align::Right) x = r.x + r.w - ink_w;
+  const float y = r.y + (r.h - ink_h) / 2;
+  // Whole pixels keep the letters sharp.
+  const SDL_FRect dst{std::round(x) - static_cast<float>(t->pad), std::round(y) - static_cast<float>(t->pad),
+                      static_cast<float>(t->w), static_cast<float>(t->h)};
+  SDL_SetTextureAlphaMod(t->texture, to_byte(item.color.a));
+  if (item.rotation == 0) {
+    SDL_RenderCopyF(m_renderer, t->texture, nullptr, &dst);
+  } else {
+    const Vec2 c = r.center();
+    const SDL_FPoint pivot{c.x - dst.x, c.y - dst.y};
+    SDL_RenderCopyExF(m_renderer, t->texture, nullptr, &dst, item.rotation, &pivot, SDL_FLIP_NONE);
+  }
+}
+
+SurfacePtr render_items(const std::vector<DrawItem>& items, int width, int height, const std::string& assets_dir,
+                        LogFn log, Renderer::Options options, std::string& error) {
+  if (width <= 0 || height <= 0) {
+    error = "bad screen size " + std::to_string(width) + "x" + std::to_string(height);
+    return nullptr;
+  }
+  SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
+  if (!target) {
+    error = std::string("cannot make a surface: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target.get());
+  if (!sdl) {
+    error = std::string("cannot make a software renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  {
+    Renderer renderer(sdl, assets_dir, std::move(log), options);
+    renderer.draw(items);
+    SDL_RenderFlush(sdl);
+  }
+  SDL_DestroyRenderer(sdl);
+  return target;
+}
+
+SurfacePtr render_frame(Engine& engine, const std::string& assets_dir, std::string& error) {
+  const Vec2 size = engine.screen_size();
+  auto log_once = [&engine](std::string_view line) {
+    const auto& seen = engine.trace().log_lines();
+    if (std::find(seen.begin(), seen.end(), line) == seen.end()) engine.log(line);
+  };
+  return render_items(build_draw_list(engine), static_cast<int>(std::lround(size.x)),
+                      static_cast<int>(std::lround(size.y)), assets_dir, log_once, Renderer::Options{}, error);
+}
+
+}  // namespace nb::sdl
