@@ -87,7 +87,7 @@ run_jobs() { # N WORKER < args
 rows() { tail -n +2 "$1" | grep -v '^[[:space:]]*$' || true; }
 
 # --- voices --------------------------------------------------------------------
-voice_key=$(fhash "$LIB/voice.sh")
+voice_key=$(cat "$LIB/common.sh" "$LIB/voice.sh" | hash)
 declare -A clip_ids=()
 todo=0
 : >"$STAMPS/voice.jobs"
@@ -107,7 +107,13 @@ note "voices: $todo of ${#clip_ids[@]} to make"
 run_jobs 5 "$LIB/voice.sh" <"$STAMPS/voice.jobs"
 
 # --- sound effects and music ---------------------------------------------------
-sfx_key=$(fhash "$LIB/sfx.sh")
+# A sound depends on its own recipe in sfx.sh and the shared helpers there,
+# not on the other recipes.
+recipe_of() { # ID
+  awk -v want="sfx_$1() {" '/^sfx_[a-z0-9_]+\(\) \{/ { inside = 1; mine = ($0 == want) }
+    !inside || mine { print }
+    inside && /^}/ { inside = 0 }' "$LIB/sfx.sh"
+}
 todo=0
 n_sfx=0
 : >"$STAMPS/sfx.jobs"
@@ -122,7 +128,7 @@ while IFS=$'\t' read -r id _; do
     [[ -f $STAMPS/audio/bye_bye_voice.key ]] || die "bye_bye needs the bye_bye_voice clip in voices.tsv"
     dep=$(<"$STAMPS/audio/bye_bye_voice.key")
   fi
-  key=$(printf '%s\0' "$TOOLS_KEY" "$sfx_key" "$id" "$dep" | hash)
+  key=$(printf '%s\0' "$TOOLS_KEY" "$(cat "$LIB/common.sh"; recipe_of "$id")" "$id" "$dep" | hash)
   if stale "$key" "$STAMPS/audio/$id.key" "$OUT/audio/$id.ogg"; then
     printf '%s\0' "$OUT/audio/$id.ogg" "$STAMPS/audio/$id" "$key" "$id" "$OUT/audio" >>"$STAMPS/sfx.jobs"
     todo=$((todo + 1))
@@ -147,7 +153,7 @@ done
 mv "$OUT/audio/index.tsv.tmp" "$OUT/audio/index.tsv"
 
 # --- images ------------------------------------------------------------------
-image_key=$( { cat "$LIB/image.sh" "$HERE/svg-prep.js"; cat "$HERE/node_modules/opentype.js/package.json"; } | hash)
+image_key=$( { cat "$LIB/common.sh" "$LIB/image.sh" "$HERE/svg-prep.js"; cat "$HERE/node_modules/opentype.js/package.json"; } | hash)
 font_key=$(cat "$ANDIKA_DIR/Andika-Bold.ttf" "$ANDIKA_DIR/Andika-Regular.ttf" | hash)
 declare -A image_names=()
 todo=0

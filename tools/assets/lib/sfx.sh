@@ -136,9 +136,9 @@ sfx_music() {
     c=(${chords[$((b % 4))]})
     # pad: chord with a slow swell, sounding 4.4 s in a 6.4 s slot
     syn "$TMP/pl$b.wav" synth 4.4 sine "%$((c[0] + 12 - 69))" sine mix "%$((c[1] + 12 - 69))" \
-      fade h 1.2 4.4 1.6 gain -6
+      fade h 1.2 4.4 1.6 gain -9
     syn "$TMP/pt$b.wav" synth 4.4 triangle "%$((c[2] + 12 - 69))" triangle mix "%$((c[3] - 69))" \
-      fade h 1.2 4.4 1.6 gain -12
+      fade h 1.2 4.4 1.6 gain -15
     mix "$TMP/pm$b.wav" "$TMP/pl$b.wav" "$TMP/pt$b.wav"
     fx "$TMP/pm$b.wav" "$TMP/pad$b.wav" lowpass 1500 pad 0 2.0
     pg[$((b % 2))]+=" $TMP/pad$b.wav"
@@ -164,8 +164,8 @@ sfx_music() {
   for k in 0 1 2 3; do
     sox -R ${ag[$k]} "${F[@]}" "$TMP/ag$k.wav" || fail "sox concat failed"
     # pan the four arpeggio groups gently left and right
-    if ((k % 2)); then fx "$TMP/ag$k.wav" "$TMP/agp$k.wav" remix 1v0.55 1v0.85
-    else fx "$TMP/ag$k.wav" "$TMP/agp$k.wav" remix 1v0.85 1v0.55; fi
+    if ((k % 2)); then fx "$TMP/ag$k.wav" "$TMP/agp$k.wav" remix 1v0.85 1v1.3
+    else fx "$TMP/ag$k.wav" "$TMP/agp$k.wav" remix 1v1.3 1v0.85; fi
     at "$TMP/agp$k.wav" "$TMP/agq$k.wav" "$(awk -v k=$k 'BEGIN{print k*0.4}')"
     lay+=("$TMP/agq$k.wav")
   done
