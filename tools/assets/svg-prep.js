@@ -95,7 +95,7 @@ if (flip || slash) {
     const m = s * 0.14;
     const x1 = vx + m, y1 = vy + m, x2 = vx + vw - m, y2 = vy + vh - m;
     const line = (w, c) => `<line x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}" stroke="${c}" stroke-width="${w}" stroke-linecap="round"/>`;
-    body += line(s * 0.16, '#ffffff') + line(s * 0.09, '#f0506e');
+    body += line(s * 0.12, '#ffffff') + line(s * 0.07, '#f4477a');
   }
   svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${vw}" height="${vh}" viewBox="${vx} ${vy} ${vw} ${vh}">${body}</svg>`;
 }
