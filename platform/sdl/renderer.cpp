@@ -365,6 +365,15 @@ const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px
   return &m_texts.insert(key, t, static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4);
 }
 
+Vec2 Renderer::measure_text(const std::string& text, float px, bool bold) {
+  TTF_Font* f = font(bold, false);
+  int w = 0, h = 0;
+  if (!f || !(px >= 1) || TTF_SetFontSize(f, static_cast<int>(std::lround(px))) != 0 ||
+      TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0)
+    return {};
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
 void Renderer::draw_text(const DrawItem& item) {
   if (item.text.empty() || !(item.font_px >= 1)) return;
   const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));

@@ -55,6 +55,9 @@ class Renderer {
   // Draws on top of what is there, without clearing (overlays of the front end).
   void draw_over(const std::vector<DrawItem>& items, Vec2 offset = {});
 
+  // The size `text` takes at `px` pixels, without outline; zero when its font is missing.
+  Vec2 measure_text(const std::string& text, float px, bool bold);
+
   bool software() const { return m_software; }
   bool prescaling() const { return m_software && m_options.prescale; }
   std::size_t cached_texts() const { return m_texts.size(); }

@@ -1,0 +1,101 @@
+#include "platform/sdl/mixer.h"
+
+#include <SDL.h>
+
+namespace nb::sdl {
+
+MixerAudio::MixerAudio(std::string assets_dir, std::function<void(std::string_view)> log)
+    : m_assets(std::move(assets_dir)), m_log(std::move(log)) {}
+
+MixerAudio::~MixerAudio() {
+  if (m_open) {
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    for (auto& [asset, m] : m_music)
+      if (m) Mix_FreeMusic(m);
+    for (auto& [asset, c] : m_chunks)
+      if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+  }
+  if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerAudio::open(std::string& error) {
+  if (m_open) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  m_subsystem = true;
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    error = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_subsystem = false;
+    return false;
+  }
+  m_open = true;
+  Mix_AllocateChannels(kSoundChannels);
+  Mix_GroupChannels(0, kSoundChannels - 1, kSoundGroup);
+  return true;
+}
+
+std::string MixerAudio::path_of(const std::string& asset) const { return m_assets + "/audio/" + asset + ".ogg"; }
+
+void MixerAudio::report_missing(const std::string& asset, const char* why) {
+  if (m_log) m_log("Missing sound \"" + asset + "\" (" + path_of(asset) + "), silent: " + why);
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& asset) {
+  if (auto it = m_chunks.find(asset); it != m_chunks.end()) return it->second;
+  Mix_Chunk* c = Mix_LoadWAV(path_of(asset).c_str());
+  if (!c) report_missing(asset, Mix_GetError());
+  return m_chunks[asset] = c;
+}
+
+Mix_Music* MixerAudio::music(const std::string& asset) {
+  if (auto it = m_music.find(asset); it != m_music.end()) return it->second;
+  Mix_Music* m = Mix_LoadMUS(path_of(asset).c_str());
+  if (!m) report_missing(asset, Mix_GetError());
+  return m_music[asset] = m;
+}
+
+void MixerAudio::play(int channel, const Clip& clip, bool loop) {
+  if (!m_open || !clip.valid()) return;
+  if (channel == 0) {
+    Mix_Music* m = music(clip.asset);
+    if (!m) return;
+    Mix_VolumeMusic(m_music_muted ? 0 : MIX_MAX_VOLUME);
+    Mix_PlayMusic(m, loop ? -1 : 1);
+    return;
+  }
+  Mix_Chunk* c = chunk(clip.asset);
+  if (!c) return;
+  int ch = Mix_GroupAvailable(kSoundGroup);
+  // All busy: the oldest clip gives way, as a new voice line matters more than the tail of one.
+  if (ch < 0) ch = Mix_GroupOldest(kSoundGroup);
+  if (ch < 0) return;
+  Mix_Volume(ch, m_sound_muted ? 0 : MIX_MAX_VOLUME);
+  Mix_PlayChannel(ch, c, loop ? -1 : 0);
+}
+
+void MixerAudio::stop(int channel) {
+  if (!m_open) return;
+  if (channel == 0) Mix_HaltMusic();
+  else Mix_HaltGroup(kSoundGroup);
+}
+
+void MixerAudio::set_muted(int channel, bool muted) {
+  if (channel == 0) {
+    m_music_muted = muted;
+    if (m_open) Mix_VolumeMusic(muted ? 0 : MIX_MAX_VOLUME);
+    return;
+  }
+  m_sound_muted = muted;
+  if (m_open)
+    for (int ch = 0; ch < kSoundChannels; ++ch) Mix_Volume(ch, muted ? 0 : MIX_MAX_VOLUME);
+}
+
+}  // namespace nb::sdl
