@@ -405,31 +405,39 @@ Object* Engine::find(std::string_view path) const {
   return find_in(*m_persistent_root, path);
 }
 
-std::vector<Object*> Engine::draw_list() const {
+std::vector<Engine::Drawn> Engine::draw_list() const {
   struct Item {
     int canvas_order;
     int draw_order;
     std::size_t tree_order;
-    Object* object;
+    Drawn drawn;
   };
   std::vector<Item> items;
   std::size_t counter = 0;
-  auto visit = [&](auto&& self, Object& o, int canvas_order) -> void {
+  auto visit = [&](auto&& self, Object& o, int canvas_order, int draw_order, float alpha, bool touchable) -> void {
     if (!o.shown_self() || o.removing()) return;
-    if (auto* canvas = o.get<Canvas>()) canvas_order = canvas->sort_order;
-    items.push_back({canvas_order, o.draw_order(), counter++, &o});
-    for (auto& child : o.children()) self(self, *child, canvas_order);
+    for (auto& c : o.components()) {
+      if (c->removed()) continue;
+      if (auto* canvas = Object::as<Canvas>(c.get())) canvas_order = canvas->sort_order;
+      if (auto* group = Object::as<TouchGroup>(c.get()); group && group->enabled()) {
+        alpha *= group->alpha;
+        touchable = touchable && group->blocks_touches;
+      }
+    }
+    if (o.has_own_draw_order()) draw_order = o.m_draw_order;
+    items.push_back({canvas_order, draw_order, counter++, {&o, alpha, touchable}});
+    for (auto& child : o.children()) self(self, *child, canvas_order, draw_order, alpha, touchable);
   };
   for (Object* root : {m_scene_root.get(), m_persistent_root.get()})
-    for (auto& child : root->children()) visit(visit, *child, 0);
+    for (auto& child : root->children()) visit(visit, *child, 0, 0, 1.f, true);
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.canvas_order != b.canvas_order) return a.canvas_order < b.canvas_order;
     if (a.draw_order != b.draw_order) return a.draw_order < b.draw_order;
     return a.tree_order < b.tree_order;
   });
-  std::vector<Object*> out;
+  std::vector<Drawn> out;
   out.reserve(items.size());
-  for (auto& item : items) out.push_back(item.object);
+  for (auto& item : items) out.push_back(item.drawn);
   return out;
 }
 

@@ -107,8 +107,14 @@ class Engine {
   std::size_t pending_calls() const { return m_calls.size(); }
   std::size_t running_sequences() const;
 
-  // Shown objects in drawing order, back to front.
-  std::vector<Object*> draw_list() const;
+  // Shown objects in drawing order, back to front, with what their ancestors' touch groups make of
+  // them (gathered on the way down, so nobody walks back up the tree per object).
+  struct Drawn {
+    Object* object;
+    float alpha;      // product of the touch groups' alpha
+    bool touchable;   // no touch group above blocks nothing
+  };
+  std::vector<Drawn> draw_list() const;
 
   // Lifecycle plumbing used by Object.
   void object_shown_changed(Object& object);

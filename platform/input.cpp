@@ -30,8 +30,8 @@ static bool is_receiver(const Object& o) {
 Object* Input::hit(Vec2 position) const {
   const auto list = m_engine.draw_list();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    Object* o = *it;
-    if (!is_receiver(*o) || !TouchGroup::receives_touches(*o)) continue;
+    Object* o = it->object;
+    if (!it->touchable || !is_receiver(*o)) continue;
     if (o->world_rect().contains(position)) return o;
   }
   return nullptr;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -123,6 +124,18 @@ class Component : public std::enable_shared_from_this<Component> {
   // Copies this component for a template copy; fields keep their current values.
   virtual std::shared_ptr<Component> clone() const = 0;
 
+  // One address per concrete component class: lookups by class compare it instead of paying for
+  // a dynamic_cast (which showed up as most of the cost of building a frame's draw list).
+  template <class T>
+  static const void* type_tag() {
+    static const char tag = 0;
+    return &tag;
+  }
+  const void* type_tag_of_this() const { return m_type_tag; }
+
+ protected:
+  const void* m_type_tag = nullptr;
+
  private:
   friend class Object;
   friend class Engine;
@@ -138,6 +151,8 @@ class Component : public std::enable_shared_from_this<Component> {
 template <class Derived>
 class ComponentOf : public Component {
  public:
+  ComponentOf() { m_type_tag = type_tag<Derived>(); }
+
   std::shared_ptr<Component> clone() const override {
     auto copy = std::make_shared<Derived>(static_cast<const Derived&>(*this));
     return copy;
@@ -229,19 +244,28 @@ class Object : public std::enable_shared_from_this<Object> {
     attach(std::move(component));
     return ref;
   }
-  // First component of type T (or derived from it), enabled or not; null if none.
+  // First component of type T, enabled or not; null if none. For a concrete component class
+  // (ComponentOf<T>) that is exactly T; for an interface, anything that implements it.
   template <class T>
   T* get() const {
     for (auto& c : m_components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_removed) return t;
+      if (auto* t = as<T>(c.get()); t && !c->m_removed) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> get_all() const {
     std::vector<T*> out;
     for (auto& c : m_components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_removed) out.push_back(t);
+      if (auto* t = as<T>(c.get()); t && !c->m_removed) out.push_back(t);
     return out;
+  }
+  template <class T>
+  static T* as(Component* c) {
+    if constexpr (std::is_base_of_v<ComponentOf<T>, T>) {
+      return c->type_tag_of_this() == Component::type_tag<T>() ? static_cast<T*>(c) : nullptr;
+    } else {
+      return dynamic_cast<T*>(c);
+    }
   }
   const std::vector<std::shared_ptr<Component>>& components() const { return m_components; }
   // Removes one component at the end of the frame, leaving the object.

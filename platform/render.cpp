@@ -7,16 +7,16 @@ namespace nb {
 
 std::vector<DrawItem> build_draw_list(const Engine& engine) {
   std::vector<DrawItem> items;
-  for (Object* o : engine.draw_list()) {
-    const float alpha = TouchGroup::alpha_of(*o);
+  for (const auto& drawn : engine.draw_list()) {
+    Object* o = drawn.object;
+    const float alpha = drawn.alpha;
     if (alpha <= 0) continue;
     const Rect rect = o->world_rect();
     float rotation = 0;
     if (auto* anim = o->get<Animation>(); anim && anim->active()) rotation = anim->rotation();
     if (auto* animator = o->get<Animator>(); animator && animator->active()) rotation += animator->rotation();
     const Vec2 scale = o->world_scale();
-    for (auto* trail : o->get_all<Trail>()) {
-      if (!trail->active()) continue;
+    if (auto* trail = o->get<Trail>(); trail && trail->active()) {
       const float count = static_cast<float>(trail->dots().size());
       float i = 0;
       for (auto& dot : trail->dots()) {

@@ -35,18 +35,23 @@ void Text::set_text(std::string text) {
   if (has_object()) engine().trace().emit("text", object().name() + " " + m_text);
 }
 
-bool TouchGroup::receives_touches(const Object& object) {
+// Walks up the tree without allocating: this runs for every object of every drawn frame.
+template <class F>
+static void for_each_group_above(const Object& object, F&& visit) {
   for (const Object* o = &object; o; o = o->parent())
-    for (auto* g : o->get_all<TouchGroup>())
-      if (g->enabled() && !g->blocks_touches) return false;
-  return true;
+    for (auto& c : o->components())
+      if (auto* g = Object::as<TouchGroup>(c.get()); g && g->enabled() && !g->removed()) visit(*g);
+}
+
+bool TouchGroup::receives_touches(const Object& object) {
+  bool receives = true;
+  for_each_group_above(object, [&](const TouchGroup& g) { receives = receives && g.blocks_touches; });
+  return receives;
 }
 
 float TouchGroup::alpha_of(const Object& object) {
   float alpha = 1;
-  for (const Object* o = &object; o; o = o->parent())
-    for (auto* g : o->get_all<TouchGroup>())
-      if (g->enabled()) alpha *= g->alpha;
+  for_each_group_above(object, [&](const TouchGroup& g) { alpha *= g.alpha; });
   return alpha;
 }
 

@@ -107,6 +107,14 @@ bool usable(const Rect& r) {
 
 SDL_FRect frect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// Edges on whole pixels. The software renderer would truncate position and size on its own, and
+// the accelerated one would blur the edges, so both draw the same pixels this way.
+Rect snapped(const Rect& r) {
+  const float x0 = std::round(r.x), y0 = std::round(r.y);
+  const float x1 = std::max(x0 + 1, std::round(r.x + r.w)), y1 = std::max(y0 + 1, std::round(r.y + r.h));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 Rect fit_inside(Rect box, float aspect_w, float aspect_h) {
@@ -166,12 +174,12 @@ void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
 }
 
 void Renderer::draw_rect(const DrawItem& item) {
-  const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
+  Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
   const SDL_Color c{to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b), to_byte(item.color.a)};
   if (item.rotation == 0) {
     SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-    const SDL_FRect f = frect(r);
+    const SDL_FRect f = frect(snapped(r));
     SDL_RenderFillRectF(m_renderer, &f);
     return;
   }
@@ -251,6 +259,7 @@ void Renderer::draw_image(const DrawItem& item) {
   if (!s) return;
   Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
   if (item.preserve_aspect) r = fit_inside(r, static_cast<float>(s->w), static_cast<float>(s->h));
+  if (item.rotation == 0) r = snapped(r);
   const Vec2 repeat = item.uv_repeat;
   if (!(repeat.x > 0) || !(repeat.y > 0)) return;
 
