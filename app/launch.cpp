@@ -25,7 +25,8 @@ static bool parse_size(const std::string& text, int& w, int& h) {
          b.ptr == text.data() + text.size() && w >= 320 && h >= 200 && w <= 16384 && h <= 16384;
 }
 
-std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args, std::string& error) {
+std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
+                                          std::string& error) {
   LaunchOptions o;
   o.assets_dir = NUMBLOOM_DEFAULT_ASSETS;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -46,7 +47,8 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args, 
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       auto r = std::from_chars(v.data(), v.data() + v.size(), o.seed);
-      if (r.ec != std::errc{} || r.ptr != v.data() + v.size()) return error = "bad seed: " + v, std::nullopt;
+      if (r.ec != std::errc{} || r.ptr != v.data() + v.size())
+        return error = "bad seed: " + v, std::nullopt;
     } else if (a == "--prefs") {
       if (!value(o.prefs_file)) return std::nullopt;
     } else if (a == "--scene") {
@@ -73,7 +75,8 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args, 
 static int resolve_scene(Engine& engine, const std::string& scene) {
   int index = -1;
   auto r = std::from_chars(scene.data(), scene.data() + scene.size(), index);
-  if (r.ec == std::errc{} && r.ptr == scene.data() + scene.size()) return engine.scenes().valid(index) ? index : -1;
+  if (r.ec == std::errc{} && r.ptr == scene.data() + scene.size())
+    return engine.scenes().valid(index) ? index : -1;
   return engine.scenes().index_of(scene);
 }
 
@@ -93,7 +96,9 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
     engine.trace().set_stream(&trace_file);
   }
   auto* device = dynamic_cast<HeadlessDevice*>(&engine.device());
-  if (device) device->set_screen_size({static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
+  if (device)
+    device->set_screen_size(
+        {static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   if (!o.prefs_file.empty()) engine.prefs().open(o.prefs_file);
   load_assets(engine, o.assets_dir);
   register_scenes(engine);

@@ -12,15 +12,15 @@ namespace nb::app {
 struct LaunchOptions {
   bool headless = false;
   std::uint64_t seed = 1;
-  std::string prefs_file;    // headless: empty keeps the store in memory
-  std::string scene;         // build index or name to open right after the first scene
-  std::string script;        // file, or "-" for standard input
-  std::string trace;         // file, or "-" for standard output
+  std::string prefs_file;  // headless: empty keeps the store in memory
+  std::string scene;       // build index or name to open right after the first scene
+  std::string script;      // file, or "-" for standard input
+  std::string trace;       // file, or "-" for standard output
   std::string assets_dir;
   bool fullscreen = false;
   int window_width = 1600;
   int window_height = 900;
-  int screen_width = 1920;   // headless screen size
+  int screen_width = 1920;  // headless screen size
   int screen_height = 1080;
 };
 

@@ -112,7 +112,8 @@ void BM_HeadlessVirtualSeconds(benchmark::State& state) {
   HeadlessDriver driver(engine);
   driver.step();
   for (auto _ : state) driver.run_for(1);
-  state.counters["virtual_s_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["virtual_s_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessVirtualSeconds);
 

@@ -98,14 +98,16 @@ void Animator::rest() {
   object().set_anchored_position(m_rest_position);
   object().set_scale(m_rest_scale);
   m_rotation = 0;
-  if (auto* image = object().get<Image>(); image && !rest_sprite.empty()) image->sprite = rest_sprite;
+  if (auto* image = object().get<Image>(); image && !rest_sprite.empty())
+    image->sprite = rest_sprite;
 }
 
 void Animator::set_bool(const std::string& name, bool value) {
   const bool was = get_bool(name);
   m_flags[name] = value;
   if (was == value) return;
-  if (has_object()) engine().trace().emit("anim", object().name() + " " + name + (value ? " 1" : " 0"));
+  if (has_object())
+    engine().trace().emit("anim", object().name() + " " + name + (value ? " 1" : " 0"));
   if (value && on_rise.count(name)) {
     rest();
     m_playing = name;
@@ -135,7 +137,8 @@ void Animator::on_update(double) {
     m_ticks += dt;
     m_looping = true;
     const Tick length = ticks_from_seconds(clip.length);
-    Animation::apply(clip, seconds_from_ticks(length > 0 ? m_ticks % length : 0), object(), &m_rotation);
+    Animation::apply(clip, seconds_from_ticks(length > 0 ? m_ticks % length : 0), object(),
+                     &m_rotation);
     return;
   }
   if (m_looping) {

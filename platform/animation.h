@@ -28,8 +28,8 @@ struct AnimationClip {
   bool loop = false;
   std::vector<Key<Vec2>> anchored_position;
   std::vector<Key<Vec2>> scale;
-  std::vector<Key<float>> rotation;  // degrees, drawn only
-  std::vector<Key<float>> alpha;     // of the object's Image
+  std::vector<Key<float>> rotation;      // degrees, drawn only
+  std::vector<Key<float>> alpha;         // of the object's Image
   std::vector<Key<std::string>> sprite;  // step keys, of the object's Image
   std::vector<Event> events;
 };

@@ -27,7 +27,9 @@ bool ClipLibrary::load_index(const std::string& path) {
   return true;
 }
 
-bool ClipLibrary::has(std::string_view asset) const { return m_seconds.find(asset) != m_seconds.end(); }
+bool ClipLibrary::has(std::string_view asset) const {
+  return m_seconds.find(asset) != m_seconds.end();
+}
 
 Clip ClipLibrary::clip(std::string_view asset, std::string name) const {
   Clip c;
@@ -42,8 +44,10 @@ Clip ClipLibrary::clip(std::string_view asset, std::string name) const {
 void AudioChannel::play(const Clip& clip) {
   if (m_trace) {
     std::string text = m_name + " " + (clip.name.empty() ? clip.asset : clip.name);
-    if (!clip.valid()) text += " missing";
-    else if (m_muted) text += " muted";
+    if (!clip.valid())
+      text += " missing";
+    else if (m_muted)
+      text += " muted";
     m_trace->emit("sound", text);
   }
   if (!clip.valid()) return;
@@ -55,7 +59,8 @@ void AudioChannel::play(const Clip& clip) {
   }
   // A muted channel runs silently: a one-shot still takes its time but is never heard; the music
   // keeps looping underneath so that unmuting brings it back.
-  if (m_backend && (m_kind == Kind::Music || !m_muted)) m_backend->play(m_id, clip, m_kind == Kind::Music);
+  if (m_backend && (m_kind == Kind::Music || !m_muted))
+    m_backend->play(m_id, clip, m_kind == Kind::Music);
 }
 
 void AudioChannel::stop() {
@@ -76,7 +81,9 @@ bool AudioChannel::is_playing() const {
   return (m_now ? *m_now : 0) < m_busy_until;
 }
 
-Audio::Audio() : m_music(AudioChannel::Kind::Music, 0, "music"), m_sound(AudioChannel::Kind::Sound, 1, "sound") {}
+Audio::Audio()
+    : m_music(AudioChannel::Kind::Music, 0, "music"),
+      m_sound(AudioChannel::Kind::Sound, 1, "sound") {}
 
 void Audio::attach(AudioBackend* backend, Trace* trace, const Tick* now) {
   m_music.attach(backend, trace, now);

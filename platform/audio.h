@@ -57,7 +57,8 @@ class AudioChannel {
  public:
   enum class Kind { Music, Sound };
 
-  AudioChannel(Kind kind, int id, std::string trace_name) : m_kind(kind), m_id(id), m_name(std::move(trace_name)) {}
+  AudioChannel(Kind kind, int id, std::string trace_name)
+      : m_kind(kind), m_id(id), m_name(std::move(trace_name)) {}
 
   // Plays a clip once; on the music channel it replaces the track and loops.
   void play(const Clip& clip);
@@ -69,7 +70,11 @@ class AudioChannel {
   bool is_playing() const;
 
   // Engine wiring.
-  void attach(AudioBackend* backend, Trace* trace, const Tick* now) { m_backend = backend; m_trace = trace; m_now = now; }
+  void attach(AudioBackend* backend, Trace* trace, const Tick* now) {
+    m_backend = backend;
+    m_trace = trace;
+    m_now = now;
+  }
 
  private:
   Kind m_kind;

@@ -6,9 +6,13 @@
 
 namespace nb {
 
-void HeadlessDevice::set_never_sleep(bool never) { m_trace.emit("device", never ? "sleep never" : "sleep system"); }
+void HeadlessDevice::set_never_sleep(bool never) {
+  m_trace.emit("device", never ? "sleep never" : "sleep system");
+}
 
-void HeadlessDevice::vibrate() { m_trace.emit("device", "vibrate"); }
+void HeadlessDevice::vibrate() {
+  m_trace.emit("device", "vibrate");
+}
 
 bool HeadlessDevice::open_url(std::string_view url) {
   m_trace.emit("device", "open " + std::string(url));
@@ -25,7 +29,8 @@ void HeadlessDevice::share_text(std::string_view subject, std::string_view text)
 }
 
 bool HeadlessDevice::launch_app(std::string_view package_id) {
-  const bool installed = std::find(m_installed.begin(), m_installed.end(), package_id) != m_installed.end();
+  const bool installed =
+      std::find(m_installed.begin(), m_installed.end(), package_id) != m_installed.end();
   m_trace.emit("device", "launch " + std::string(package_id) + (installed ? "" : " not-installed"));
   return installed;
 }

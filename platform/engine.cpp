@@ -36,9 +36,13 @@ Engine::~Engine() {
   m_persistent_root.reset();
 }
 
-void Engine::set_device(DeviceServices* device) { m_device = device ? device : m_headless_device.get(); }
+void Engine::set_device(DeviceServices* device) {
+  m_device = device ? device : m_headless_device.get();
+}
 
-void Engine::set_audio_backend(AudioBackend* backend) { m_audio.attach(backend, &m_trace, &m_now); }
+void Engine::set_audio_backend(AudioBackend* backend) {
+  m_audio.attach(backend, &m_trace, &m_now);
+}
 
 const std::string& Engine::scene_name() const {
   static const std::string none;
@@ -145,9 +149,13 @@ void Engine::start_sequence(Component& owner, Sequence sequence) {
   m_sequences->start(owner, std::move(sequence));
 }
 
-void Engine::stop_sequences(Component& owner) { m_sequences->stop(owner); }
+void Engine::stop_sequences(Component& owner) {
+  m_sequences->stop(owner);
+}
 
-std::size_t Engine::running_sequences() const { return m_sequences->size(); }
+std::size_t Engine::running_sequences() const {
+  return m_sequences->size();
+}
 
 // --- Lifecycle -------------------------------------------------------------------------------
 
@@ -203,7 +211,8 @@ void Engine::object_shown_changed(Object& object) {
 }
 
 void Engine::component_enabled_changed(Component& c) {
-  if (m_building > 0 || !c.m_created || !in_live_tree(c.object(), *m_scene_root, *m_persistent_root))
+  if (m_building > 0 || !c.m_created ||
+      !in_live_tree(c.object(), *m_scene_root, *m_persistent_root))
     return;
   set_live(c, c.active());
 }
@@ -334,7 +343,8 @@ void Engine::build_scene(int index) {
 
 void Engine::keep_across_scenes(Object& object) {
   Object* top = &object;
-  while (top->parent() && top->parent() != m_scene_root.get() && top->parent() != m_persistent_root.get())
+  while (top->parent() && top->parent() != m_scene_root.get() &&
+         top->parent() != m_persistent_root.get())
     top = top->parent();
   if (top->parent() == m_persistent_root.get()) return;
   top->set_parent(*m_persistent_root, true);
@@ -382,7 +392,8 @@ Object* Engine::find_in(Object& root, std::string_view path) const {
   // A path's first step may stand anywhere in the tree; the rest follows children.
   const auto slash = path.find('/');
   const std::string_view first = path.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  const std::string_view rest =
+      slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   Object* found = nullptr;
   auto visit = [&](auto&& self, Object& o) -> void {
     if (found || o.removing()) return;
@@ -414,7 +425,8 @@ std::vector<Engine::Drawn> Engine::draw_list() const {
   };
   std::vector<Item> items;
   std::size_t counter = 0;
-  auto visit = [&](auto&& self, Object& o, int canvas_order, int draw_order, float alpha, bool touchable) -> void {
+  auto visit = [&](auto&& self, Object& o, int canvas_order, int draw_order, float alpha,
+                   bool touchable) -> void {
     if (!o.shown_self() || o.removing()) return;
     for (auto& c : o.components()) {
       if (c->removed()) continue;

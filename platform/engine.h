@@ -111,8 +111,8 @@ class Engine {
   // them (gathered on the way down, so nobody walks back up the tree per object).
   struct Drawn {
     Object* object;
-    float alpha;      // product of the touch groups' alpha
-    bool touchable;   // no touch group above blocks nothing
+    float alpha;     // product of the touch groups' alpha
+    bool touchable;  // no touch group above blocks nothing
   };
   std::vector<Drawn> draw_list() const;
 

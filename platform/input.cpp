@@ -7,12 +7,22 @@
 
 namespace nb {
 
-void Input::pointer_down(int pointer, Vec2 position) { m_queue.push_back({Raw::Kind::Down, pointer, position}); }
-void Input::pointer_move(int pointer, Vec2 position) { m_queue.push_back({Raw::Kind::Move, pointer, position}); }
-void Input::pointer_up(int pointer, Vec2 position) { m_queue.push_back({Raw::Kind::Up, pointer, position}); }
-void Input::back_key_released() { m_back_queued = true; }
+void Input::pointer_down(int pointer, Vec2 position) {
+  m_queue.push_back({Raw::Kind::Down, pointer, position});
+}
+void Input::pointer_move(int pointer, Vec2 position) {
+  m_queue.push_back({Raw::Kind::Move, pointer, position});
+}
+void Input::pointer_up(int pointer, Vec2 position) {
+  m_queue.push_back({Raw::Kind::Up, pointer, position});
+}
+void Input::back_key_released() {
+  m_back_queued = true;
+}
 
-int Input::touch_count() const { return static_cast<int>(m_pointers.size()); }
+int Input::touch_count() const {
+  return static_cast<int>(m_pointers.size());
+}
 
 Input::Pointer* Input::find_pointer(int id) {
   for (auto& p : m_pointers)
@@ -63,9 +73,15 @@ void Input::dispatch() {
   m_queue.clear();
   for (const Raw& raw : queue) {
     switch (raw.kind) {
-      case Raw::Kind::Down: handle_down(raw); break;
-      case Raw::Kind::Move: handle_move(raw); break;
-      case Raw::Kind::Up: handle_up(raw); break;
+      case Raw::Kind::Down:
+        handle_down(raw);
+        break;
+      case Raw::Kind::Move:
+        handle_move(raw);
+        break;
+      case Raw::Kind::Up:
+        handle_up(raw);
+        break;
     }
   }
 }
@@ -102,7 +118,8 @@ void Input::handle_down(const Raw& raw) {
   Object* click_target = handler_object<ClickHandler>(hit_object);
   find_pointer(raw.pointer)->pressed = down_target ? down_target : click_target;
   event.pressed = down_target;
-  send_to<PointerDownHandler>(down_target, [&](PointerDownHandler& h) { h.on_pointer_down(event); });
+  send_to<PointerDownHandler>(down_target,
+                              [&](PointerDownHandler& h) { h.on_pointer_down(event); });
 }
 
 void Input::handle_move(const Raw& raw) {

@@ -22,20 +22,44 @@ namespace nb {
 
 struct PointerEvent {
   int pointer = 0;
-  Vec2 position;  // screen pixels
-  Vec2 delta;     // movement since the previous event of this pointer, screen pixels
+  Vec2 position;   // screen pixels
+  Vec2 delta;      // movement since the previous event of this pointer, screen pixels
   ObjRef pressed;  // the object that received the pointer down
   ObjRef dragged;  // the object being dragged, if any
 };
 
-struct PointerDownHandler { virtual void on_pointer_down(PointerEvent&) = 0; virtual ~PointerDownHandler() = default; };
-struct PointerUpHandler { virtual void on_pointer_up(PointerEvent&) = 0; virtual ~PointerUpHandler() = default; };
-struct ClickHandler { virtual void on_click(PointerEvent&) = 0; virtual ~ClickHandler() = default; };
-struct BeginDragHandler { virtual void on_begin_drag(PointerEvent&) = 0; virtual ~BeginDragHandler() = default; };
-struct DragHandler { virtual void on_drag(PointerEvent&) = 0; virtual ~DragHandler() = default; };
-struct EndDragHandler { virtual void on_end_drag(PointerEvent&) = 0; virtual ~EndDragHandler() = default; };
-struct DropHandler { virtual void on_drop(PointerEvent&) = 0; virtual ~DropHandler() = default; };
-struct TapHandler { virtual void on_tap() = 0; virtual ~TapHandler() = default; };
+struct PointerDownHandler {
+  virtual void on_pointer_down(PointerEvent&) = 0;
+  virtual ~PointerDownHandler() = default;
+};
+struct PointerUpHandler {
+  virtual void on_pointer_up(PointerEvent&) = 0;
+  virtual ~PointerUpHandler() = default;
+};
+struct ClickHandler {
+  virtual void on_click(PointerEvent&) = 0;
+  virtual ~ClickHandler() = default;
+};
+struct BeginDragHandler {
+  virtual void on_begin_drag(PointerEvent&) = 0;
+  virtual ~BeginDragHandler() = default;
+};
+struct DragHandler {
+  virtual void on_drag(PointerEvent&) = 0;
+  virtual ~DragHandler() = default;
+};
+struct EndDragHandler {
+  virtual void on_end_drag(PointerEvent&) = 0;
+  virtual ~EndDragHandler() = default;
+};
+struct DropHandler {
+  virtual void on_drop(PointerEvent&) = 0;
+  virtual ~DropHandler() = default;
+};
+struct TapHandler {
+  virtual void on_tap() = 0;
+  virtual ~TapHandler() = default;
+};
 
 // Marks an object as tappable (a world object's collider). Switch it off to stop taps.
 class TapArea : public ComponentOf<TapArea> {
@@ -84,9 +108,9 @@ class Input {
     int id = 0;
     Vec2 position;
     Vec2 press_position;
-    ObjRef pressed;       // handler object of pointer down (and click target)
-    ObjRef press_hit;     // object hit at pointer down
-    ObjRef drag_target;   // handler object of the drag
+    ObjRef pressed;      // handler object of pointer down (and click target)
+    ObjRef press_hit;    // object hit at pointer down
+    ObjRef drag_target;  // handler object of the drag
     bool dragging = false;
     bool undraggable = false;
   };

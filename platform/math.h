@@ -22,8 +22,12 @@ struct Vec2 {
   float length() const { return std::sqrt(x * x + y * y); }
 };
 
-inline Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline Vec2 lerp(Vec2 a, Vec2 b, float t) {
+  return a + (b - a) * t;
+}
+inline float lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 
 // Linear RGBA in 0..1; multiplied down into whatever it tints.
 struct Color {
@@ -44,7 +48,9 @@ inline Color lerp(const Color& a, const Color& b, float t) {
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
 
-  static Rect centered(Vec2 c, Vec2 size) { return {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y}; }
+  static Rect centered(Vec2 c, Vec2 size) {
+    return {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y};
+  }
   bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
   Vec2 center() const { return {x + w / 2, y + h / 2}; }
 };

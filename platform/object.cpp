@@ -26,7 +26,9 @@ const Operations::Fn* Operations::find(std::string_view name) const {
 
 // --- Component -----------------------------------------------------------------------------
 
-Engine& Component::engine() const { return m_object->engine(); }
+Engine& Component::engine() const {
+  return m_object->engine();
+}
 
 void Component::set_enabled(bool enabled) {
   if (m_enabled == enabled) return;
@@ -34,9 +36,13 @@ void Component::set_enabled(bool enabled) {
   if (m_object) engine().component_enabled_changed(*this);
 }
 
-bool Component::active() const { return m_enabled && !m_removed && m_object && m_object->shown(); }
+bool Component::active() const {
+  return m_enabled && !m_removed && m_object && m_object->shown();
+}
 
-bool Component::removed() const { return m_removed || !m_object || m_object->removing(); }
+bool Component::removed() const {
+  return m_removed || !m_object || m_object->removing();
+}
 
 const Operations& Component::operations() const {
   static const Operations none;
@@ -61,9 +67,13 @@ void Component::invoke(std::string_view operation, double seconds) {
   engine().invoke(*this, operation, seconds);
 }
 
-void Component::start_sequence(Sequence sequence) { engine().start_sequence(*this, std::move(sequence)); }
+void Component::start_sequence(Sequence sequence) {
+  engine().start_sequence(*this, std::move(sequence));
+}
 
-void Component::stop_sequences() { engine().stop_sequences(*this); }
+void Component::stop_sequences() {
+  engine().stop_sequences(*this);
+}
 
 // --- Object --------------------------------------------------------------------------------
 
@@ -103,7 +113,8 @@ void Object::insert_child(std::shared_ptr<Object> child, std::size_t index) {
 std::shared_ptr<Object> Object::detach_from_parent() {
   if (!m_parent) return shared_from_this();
   auto& siblings = m_parent->m_children;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
+  auto it =
+      std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
   std::shared_ptr<Object> self = *it;
   siblings.erase(it);
   m_parent = nullptr;
@@ -167,24 +178,34 @@ Object* Object::find_path(std::string_view path) const {
   return const_cast<Object*>(at);
 }
 
-void Object::remove() { m_engine->mark_removal(*this); }
+void Object::remove() {
+  m_engine->mark_removal(*this);
+}
 
 void Object::remove_children() {
   for (auto& c : m_children) c->remove();
 }
 
-Vec2 Object::parent_size() const { return m_parent ? m_parent->size() : Vec2{}; }
+Vec2 Object::parent_size() const {
+  return m_parent ? m_parent->size() : Vec2{};
+}
 
 Vec2 Object::size() const {
   if (m_stretch && m_parent) return m_parent->size() + m_size;
   return m_size;
 }
 
-Vec2 Object::anchored_position() const { return m_anchored; }
+Vec2 Object::anchored_position() const {
+  return m_anchored;
+}
 
-void Object::set_anchored_position(Vec2 position) { m_anchored = position; }
+void Object::set_anchored_position(Vec2 position) {
+  m_anchored = position;
+}
 
-Vec2 Object::local_position() const { return m_anchored + (m_anchor - Vec2{0.5f, 0.5f}).times(parent_size()); }
+Vec2 Object::local_position() const {
+  return m_anchored + (m_anchor - Vec2{0.5f, 0.5f}).times(parent_size());
+}
 
 void Object::set_local_position(Vec2 position) {
   m_anchored = position - (m_anchor - Vec2{0.5f, 0.5f}).times(parent_size());
@@ -224,7 +245,9 @@ void Object::attach(std::shared_ptr<Component> component) {
   m_engine->component_added(*component);
 }
 
-void Object::remove_component(Component& component) { m_engine->mark_removal(component); }
+void Object::remove_component(Component& component) {
+  m_engine->mark_removal(component);
+}
 
 bool Object::send(std::string_view operation) {
   bool any = false;

@@ -233,7 +233,10 @@ class Object : public std::enable_shared_from_this<Object> {
   // Draw order: higher draws later (on top) and is hit first; children inherit it unless they set
   // their own. Among equal orders the tree order decides.
   int draw_order() const;
-  void set_draw_order(int order) { m_draw_order = order; m_has_draw_order = true; }
+  void set_draw_order(int order) {
+    m_draw_order = order;
+    m_has_draw_order = true;
+  }
   bool has_own_draw_order() const { return m_has_draw_order; }
 
   // --- Components ---------------------------------------------------------------------------

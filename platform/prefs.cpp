@@ -1,12 +1,12 @@
 #include "platform/prefs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -55,12 +55,15 @@ int PreferenceStore::get_int(std::string_view key, int fallback) const {
   return it == m_values.end() ? fallback : it->second;
 }
 
-bool PreferenceStore::has(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+bool PreferenceStore::has(std::string_view key) const {
+  return m_values.find(key) != m_values.end();
+}
 
 void PreferenceStore::set_int(std::string_view key, int value) {
   m_values[std::string(key)] = value;
   if (m_on_write) m_on_write(key, value);
-  if (!m_path.empty() && !save()) log("Could not save preferences to " + m_path + ": " + std::strerror(errno));
+  if (!m_path.empty() && !save())
+    log("Could not save preferences to " + m_path + ": " + std::strerror(errno));
 }
 
 static bool write_all(int fd, const char* data, std::size_t size) {
@@ -85,7 +88,8 @@ bool PreferenceStore::save() {
   if (fd < 0) return false;
   std::size_t length = text.size();
   const bool simulate_crash = m_fail_after >= 0;
-  if (simulate_crash) length = std::min<std::size_t>(length, static_cast<std::size_t>(m_fail_after));
+  if (simulate_crash)
+    length = std::min<std::size_t>(length, static_cast<std::size_t>(m_fail_after));
   m_fail_after = -1;
   bool ok = write_all(fd, text.data(), length);
   if (simulate_crash) {

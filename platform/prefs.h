@@ -22,7 +22,9 @@ class PreferenceStore {
   void open(std::string path);
   // Debug-log and trace sinks (the engine wires them).
   void set_log(std::function<void(std::string_view)> log) { m_log = std::move(log); }
-  void set_on_write(std::function<void(std::string_view, int)> on_write) { m_on_write = std::move(on_write); }
+  void set_on_write(std::function<void(std::string_view, int)> on_write) {
+    m_on_write = std::move(on_write);
+  }
 
   int get_int(std::string_view key, int fallback = 0) const;
   bool has(std::string_view key) const;

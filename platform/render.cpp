@@ -14,7 +14,8 @@ std::vector<DrawItem> build_draw_list(const Engine& engine) {
     const Rect rect = o->world_rect();
     float rotation = 0;
     if (auto* anim = o->get<Animation>(); anim && anim->active()) rotation = anim->rotation();
-    if (auto* animator = o->get<Animator>(); animator && animator->active()) rotation += animator->rotation();
+    if (auto* animator = o->get<Animator>(); animator && animator->active())
+      rotation += animator->rotation();
     const Vec2 scale = o->world_scale();
     if (auto* trail = o->get<Trail>(); trail && trail->active()) {
       const float count = static_cast<float>(trail->dots().size());
@@ -37,8 +38,10 @@ std::vector<DrawItem> build_draw_list(const Engine& engine) {
       d.color = image->color;
       d.color.a *= alpha;
       if (auto* button = o->get<Button>(); button && button->active()) {
-        if (!button->interactable) d.color = d.color.times({0.65f, 0.65f, 0.65f, 0.6f});
-        else if (button->pressed()) d.color = d.color.times({0.85f, 0.85f, 0.85f, 1});
+        if (!button->interactable)
+          d.color = d.color.times({0.65f, 0.65f, 0.65f, 0.6f});
+        else if (button->pressed())
+          d.color = d.color.times({0.85f, 0.85f, 0.85f, 1});
       }
       d.sprite = image->sprite;
       d.flip_x = image->flip_x != (scale.x < 0);

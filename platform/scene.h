@@ -38,7 +38,8 @@ class SceneCatalogue {
 };
 
 // A background scene load. Loading takes a few frames; while activation is held back the loaded
-// scene waits. Once allowed and loaded it replaces the current scene at the start of the next frame.
+// scene waits. Once allowed and loaded it replaces the current scene at the start of the next
+// frame.
 class SceneLoad {
  public:
   int index() const { return m_index; }

@@ -87,10 +87,18 @@ void SequenceRunner::resume_due() {
     bool ready = false;
     switch (wait.kind) {
       case SequenceWait::Kind::Start:
-      case SequenceWait::Kind::Frame: ready = true; break;
-      case SequenceWait::Kind::Ticks: ready = *m_now >= wait.due; break;
-      case SequenceWait::Kind::Condition: ready = !wait.condition || wait.condition(); break;
-      case SequenceWait::Kind::EndOfFrame: ready = false; break;
+      case SequenceWait::Kind::Frame:
+        ready = true;
+        break;
+      case SequenceWait::Kind::Ticks:
+        ready = *m_now >= wait.due;
+        break;
+      case SequenceWait::Kind::Condition:
+        ready = !wait.condition || wait.condition();
+        break;
+      case SequenceWait::Kind::EndOfFrame:
+        ready = false;
+        break;
     }
     // The condition may have stopped this very sequence.
     if (ready && !e.dead && owner_alive(e)) resume(e);

@@ -12,7 +12,8 @@ namespace nb {
 
 class SequenceRunner {
  public:
-  explicit SequenceRunner(const Tick* now, const std::uint64_t* frame) : m_now(now), m_frame(frame) {}
+  explicit SequenceRunner(const Tick* now, const std::uint64_t* frame)
+      : m_now(now), m_frame(frame) {}
   ~SequenceRunner();
 
   // Runs the sequence at once up to its first wait, then keeps it.

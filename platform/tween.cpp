@@ -7,9 +7,12 @@ namespace nb {
 float apply_ease(Ease ease, float t) {
   t = std::clamp(t, 0.f, 1.f);
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
     case Ease::OutBack: {
       const float c1 = 1.70158f, c3 = c1 + 1;
       const float u = t - 1;
@@ -29,13 +32,21 @@ static TweenSpec spec(TweenSpec::Property p, Vec2 v, Color c, double s, Ease e) 
   return t;
 }
 
-TweenSpec move_to(Vec2 p, double s, Ease e) { return spec(TweenSpec::Property::WorldPosition, p, {}, s, e); }
+TweenSpec move_to(Vec2 p, double s, Ease e) {
+  return spec(TweenSpec::Property::WorldPosition, p, {}, s, e);
+}
 TweenSpec move_anchored_to(Vec2 p, double s, Ease e) {
   return spec(TweenSpec::Property::AnchoredPosition, p, {}, s, e);
 }
-TweenSpec scale_to(Vec2 v, double s, Ease e) { return spec(TweenSpec::Property::Scale, v, {}, s, e); }
-TweenSpec color_to(Color c, double s, Ease e) { return spec(TweenSpec::Property::Color, {}, c, s, e); }
-TweenSpec pause_for(double s) { return spec(TweenSpec::Property::Wait, {}, {}, s, Ease::Linear); }
+TweenSpec scale_to(Vec2 v, double s, Ease e) {
+  return spec(TweenSpec::Property::Scale, v, {}, s, e);
+}
+TweenSpec color_to(Color c, double s, Ease e) {
+  return spec(TweenSpec::Property::Color, {}, c, s, e);
+}
+TweenSpec pause_for(double s) {
+  return spec(TweenSpec::Property::Wait, {}, {}, s, Ease::Linear);
+}
 
 static Color* color_of(Object& o) {
   if (auto* image = o.get<Image>()) return &image->color;
@@ -66,27 +77,42 @@ void TweenRunner::update(Tick now) {
       if (!r.captured) {
         r.captured = true;
         switch (s.property) {
-          case TweenSpec::Property::WorldPosition: r.from_vec = o->world_position(); break;
-          case TweenSpec::Property::AnchoredPosition: r.from_vec = o->anchored_position(); break;
-          case TweenSpec::Property::Scale: r.from_vec = o->scale(); break;
+          case TweenSpec::Property::WorldPosition:
+            r.from_vec = o->world_position();
+            break;
+          case TweenSpec::Property::AnchoredPosition:
+            r.from_vec = o->anchored_position();
+            break;
+          case TweenSpec::Property::Scale:
+            r.from_vec = o->scale();
+            break;
           case TweenSpec::Property::Color:
             if (Color* c = color_of(*o)) r.from_color = *c;
             break;
-          case TweenSpec::Property::Wait: break;
+          case TweenSpec::Property::Wait:
+            break;
         }
       }
       const Tick length = ticks_from_seconds(s.seconds);
       const Tick elapsed = now - r.step_start;
-      const float t = length <= 0 ? 1.f : static_cast<float>(std::min<Tick>(elapsed, length)) / length;
+      const float t =
+          length <= 0 ? 1.f : static_cast<float>(std::min<Tick>(elapsed, length)) / length;
       const float k = t >= 1 ? 1.f : apply_ease(s.ease, t);
       switch (s.property) {
-        case TweenSpec::Property::WorldPosition: o->set_world_position(lerp(r.from_vec, s.to_vec, k)); break;
-        case TweenSpec::Property::AnchoredPosition: o->set_anchored_position(lerp(r.from_vec, s.to_vec, k)); break;
-        case TweenSpec::Property::Scale: o->set_scale(lerp(r.from_vec, s.to_vec, k)); break;
+        case TweenSpec::Property::WorldPosition:
+          o->set_world_position(lerp(r.from_vec, s.to_vec, k));
+          break;
+        case TweenSpec::Property::AnchoredPosition:
+          o->set_anchored_position(lerp(r.from_vec, s.to_vec, k));
+          break;
+        case TweenSpec::Property::Scale:
+          o->set_scale(lerp(r.from_vec, s.to_vec, k));
+          break;
         case TweenSpec::Property::Color:
           if (Color* c = color_of(*o)) *c = lerp(r.from_color, s.to_color, k);
           break;
-        case TweenSpec::Property::Wait: break;
+        case TweenSpec::Property::Wait:
+          break;
       }
       if (elapsed < length) break;
       // The next step starts where this one should have ended, not at this frame.

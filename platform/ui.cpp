@@ -7,7 +7,8 @@
 namespace nb {
 
 float CanvasScaler::scale_factor_for(Vec2 screen) const {
-  if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+    return 1;
   const float fit_width = std::log2(screen.x / reference_resolution.x);
   const float fit_height = std::log2(screen.y / reference_resolution.y);
   return std::exp2(lerp(fit_width, fit_height, match));
@@ -45,7 +46,8 @@ static void for_each_group_above(const Object& object, F&& visit) {
 
 bool TouchGroup::receives_touches(const Object& object) {
   bool receives = true;
-  for_each_group_above(object, [&](const TouchGroup& g) { receives = receives && g.blocks_touches; });
+  for_each_group_above(object,
+                       [&](const TouchGroup& g) { receives = receives && g.blocks_touches; });
   return receives;
 }
 
@@ -55,7 +57,8 @@ float TouchGroup::alpha_of(const Object& object) {
   return alpha;
 }
 
-Button::Button(const Button& other) : ComponentOf<Button>(other), interactable(other.interactable) {}
+Button::Button(const Button& other)
+    : ComponentOf<Button>(other), interactable(other.interactable) {}
 
 void Button::on_click(PointerEvent&) {
   if (!interactable) return;
@@ -64,8 +67,12 @@ void Button::on_click(PointerEvent&) {
   for (auto& h : handlers) h();
 }
 
-void Button::on_pointer_down(PointerEvent&) { m_pressed = interactable; }
-void Button::on_pointer_up(PointerEvent&) { m_pressed = false; }
+void Button::on_pointer_down(PointerEvent&) {
+  m_pressed = interactable;
+}
+void Button::on_pointer_up(PointerEvent&) {
+  m_pressed = false;
+}
 
 // --- ScrollView ------------------------------------------------------------------------------
 
@@ -127,11 +134,16 @@ void ScrollView::on_drag(PointerEvent& e) {
   place(std::clamp(c->local_position().x + dx, min_x, max_x));
   const double dt = engine().frame_seconds();
   if (dt > 0) m_velocity = lerp(m_velocity, static_cast<float>(dx / dt), 0.5f);
+  m_drag_frame = engine().frame_count();
 }
 
-void ScrollView::on_end_drag(PointerEvent&) { m_dragging = false; }
+void ScrollView::on_end_drag(PointerEvent&) {
+  m_dragging = false;
+}
 
 void ScrollView::on_update(double dt) {
+  // A finger that rests before lifting leaves no fling behind.
+  if (m_dragging && m_drag_frame != engine().frame_count()) m_velocity = 0;
   if (m_dragging || std::abs(m_velocity) < 1 || dt <= 0) return;
   Object* c = content.get();
   if (!c) return;
@@ -148,7 +160,10 @@ void ScrollView::on_update(double dt) {
 // --- Scrollbar -------------------------------------------------------------------------------
 
 Scrollbar::Scrollbar(const Scrollbar& other)
-    : ComponentOf<Scrollbar>(other), handle(other.handle), interactable(other.interactable), m_value(other.m_value) {}
+    : ComponentOf<Scrollbar>(other),
+      handle(other.handle),
+      interactable(other.interactable),
+      m_value(other.m_value) {}
 
 void Scrollbar::set_value(float value) {
   value = std::clamp(value, 0.f, 1.f);
@@ -169,7 +184,8 @@ void Scrollbar::place_handle() {
 void Scrollbar::follow(const PointerEvent& e) {
   Object* h = handle.get();
   if (!h) return;
-  const float local_x = (e.position.x - object().world_position().x) / std::max(object().world_scale().x, 1e-6f);
+  const float local_x =
+      (e.position.x - object().world_position().x) / std::max(object().world_scale().x, 1e-6f);
   const float track = object().size().x - h->size().x * h->scale().x;
   if (track <= 0) return;
   set_value((local_x - m_grab_offset + track / 2) / track);
@@ -179,7 +195,8 @@ void Scrollbar::on_pointer_down(PointerEvent& e) {
   if (!interactable) return;
   // Grabbing the handle keeps it under the finger where it was touched; the track jumps to it.
   Object* h = handle.get();
-  const float local_x = (e.position.x - object().world_position().x) / std::max(object().world_scale().x, 1e-6f);
+  const float local_x =
+      (e.position.x - object().world_position().x) / std::max(object().world_scale().x, 1e-6f);
   if (h && h->world_rect().contains(e.position)) {
     m_grab_offset = local_x - h->local_position().x;
   } else {
@@ -197,7 +214,9 @@ void Scrollbar::on_drag(PointerEvent& e) {
   follow(e);
 }
 
-void Scrollbar::on_update(double) { place_handle(); }
+void Scrollbar::on_update(double) {
+  place_handle();
+}
 
 // --- Trail -----------------------------------------------------------------------------------
 

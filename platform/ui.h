@@ -2,6 +2,7 @@
 // trail. All sizes and positions under a canvas are canvas units; the canvas maps them to pixels.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,12 +95,17 @@ class TouchGroup : public ComponentOf<TouchGroup> {
 };
 
 // A button: taps call its handlers while it is interactable. A disabled button draws dimmed.
-class Button : public ComponentOf<Button>, public ClickHandler, public PointerDownHandler, public PointerUpHandler {
+class Button : public ComponentOf<Button>,
+               public ClickHandler,
+               public PointerDownHandler,
+               public PointerUpHandler {
  public:
   bool interactable = true;
   std::vector<std::function<void()>> on_click_handlers;
 
-  void add_listener(std::function<void()> handler) { on_click_handlers.push_back(std::move(handler)); }
+  void add_listener(std::function<void()> handler) {
+    on_click_handlers.push_back(std::move(handler));
+  }
   void on_click(PointerEvent&) override;
   void on_pointer_down(PointerEvent&) override;
   void on_pointer_up(PointerEvent&) override;
@@ -117,7 +123,10 @@ class Button : public ComponentOf<Button>, public ClickHandler, public PointerDo
 
 // A horizontal scroll view on a viewport object: its `content` child slides sideways. Position 0 is
 // the content's left end at the viewport's left edge, 1 its right end at the right edge.
-class ScrollView : public ComponentOf<ScrollView>, public BeginDragHandler, public DragHandler, public EndDragHandler {
+class ScrollView : public ComponentOf<ScrollView>,
+                   public BeginDragHandler,
+                   public DragHandler,
+                   public EndDragHandler {
  public:
   ObjRef content;
   // Velocity left after a fling decays by this factor per second.
@@ -137,12 +146,16 @@ class ScrollView : public ComponentOf<ScrollView>, public BeginDragHandler, publ
   void place(float content_x);
   float m_velocity = 0;  // canvas units per second
   bool m_dragging = false;
+  std::uint64_t m_drag_frame = 0;
   float m_last_position = -1;
 };
 
 // A horizontal scrollbar (slider) with a handle child. Value 0 has the handle at the left end,
 // 1 at the right end. Value changes, by finger or by code, call the listeners once per change.
-class Scrollbar : public ComponentOf<Scrollbar>, public PointerDownHandler, public BeginDragHandler, public DragHandler {
+class Scrollbar : public ComponentOf<Scrollbar>,
+                  public PointerDownHandler,
+                  public BeginDragHandler,
+                  public DragHandler {
  public:
   ObjRef handle;
   bool interactable = true;

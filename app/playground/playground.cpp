@@ -2,7 +2,9 @@
 
 namespace nb::app {
 
-void PlaygroundPiece::on_create() { m_home = object().world_position(); }
+void PlaygroundPiece::on_create() {
+  m_home = object().world_position();
+}
 
 void PlaygroundPiece::on_begin_drag(PointerEvent&) {
   if (auto* group = object().get<TouchGroup>()) group->blocks_touches = false;
@@ -42,7 +44,8 @@ void PlaygroundTarget::reset_label() {
 }
 
 const Operations& PlaygroundTarget::operations() const {
-  static const Operations ops = Operations::of<PlaygroundTarget>({{"reset_label", &PlaygroundTarget::reset_label}});
+  static const Operations ops =
+      Operations::of<PlaygroundTarget>({{"reset_label", &PlaygroundTarget::reset_label}});
   return ops;
 }
 
@@ -80,8 +83,9 @@ void build_playground(Engine&, Object& root) {
 
   const int values[] = {2, 3, 5};
   for (int i = 0; i < 3; ++i) {
-    Object& piece = add_image(canvas, "Piece" + std::to_string(values[i]), "tile_" + std::to_string(values[i]),
-                              {-520.f + 230.f * static_cast<float>(i), 60}, {200, 200});
+    Object& piece =
+        add_image(canvas, "Piece" + std::to_string(values[i]), "tile_" + std::to_string(values[i]),
+                  {-520.f + 230.f * static_cast<float>(i), 60}, {200, 200});
     piece.add<PlaygroundPiece>().value = values[i];
     piece.add<TouchGroup>();
     piece.add<Trail>();

@@ -7,7 +7,10 @@
 namespace nb::app {
 
 // A tile that follows the finger and glides home unless a target kept it.
-class PlaygroundPiece : public ComponentOf<PlaygroundPiece>, public BeginDragHandler, public DragHandler, public EndDragHandler {
+class PlaygroundPiece : public ComponentOf<PlaygroundPiece>,
+                        public BeginDragHandler,
+                        public DragHandler,
+                        public EndDragHandler {
  public:
   int value = 0;
   bool placed = false;

@@ -11,9 +11,13 @@
 namespace nb {
 
 HeadlessDriver::HeadlessDriver(Engine& engine, int frames_per_second)
-    : m_engine(engine), m_fps(frames_per_second > 0 ? frames_per_second : 60), m_frame_ticks(kTicksPerSecond / m_fps) {}
+    : m_engine(engine),
+      m_fps(frames_per_second > 0 ? frames_per_second : 60),
+      m_frame_ticks(kTicksPerSecond / m_fps) {}
 
-void HeadlessDriver::step() { m_engine.frame(m_frame_ticks); }
+void HeadlessDriver::step() {
+  m_engine.frame(m_frame_ticks);
+}
 
 void HeadlessDriver::run_for(double seconds) {
   const long frames = std::lround(seconds * m_fps);
@@ -38,9 +42,13 @@ void HeadlessDriver::pointer_up() {
   m_engine.input().pointer_up(0, m_pointer);
 }
 
-void HeadlessDriver::back() { m_engine.input().back_key_released(); }
+void HeadlessDriver::back() {
+  m_engine.input().back_key_released();
+}
 
-Vec2 HeadlessDriver::center_of(const Object& object) const { return object.world_position(); }
+Vec2 HeadlessDriver::center_of(const Object& object) const {
+  return object.world_position();
+}
 
 void HeadlessDriver::tap(Object& object) {
   pointer_down(center_of(object));
@@ -62,14 +70,48 @@ void HeadlessDriver::drag(Object& from, Vec2 to) {
   step();
 }
 
+void HeadlessDriver::drag_path(Vec2 from, Vec2 to, int steps) {
+  pointer_down(from);
+  step();
+  for (int i = 1; i <= steps; ++i) {
+    pointer_move(lerp(from, to, static_cast<float>(i) / steps));
+    step();
+  }
+  // Rest a frame before lifting, as a finger does, so nothing flings on.
+  step();
+  pointer_up();
+  step();
+}
+
+void HeadlessDriver::slide(Scrollbar& bar, float value) {
+  Object& handle = *bar.handle;
+  const Object& track = bar.object();
+  const float travel = track.size().x - handle.size().x * handle.scale().x;
+  const Vec2 local{-travel / 2 + value * travel, handle.local_position().y};
+  const Vec2 to = track.world_position() + track.world_scale().times(local);
+  drag_path(handle.world_position(), to, 6);
+}
+
+void HeadlessDriver::scroll(ScrollView& view, float position) {
+  Object* content = view.content.get();
+  if (!content) return;
+  const float travel =
+      std::max(0.f, content->size().x * content->scale().x - view.object().size().x);
+  const float dx = (view.position() - position) * travel * view.object().world_scale().x;
+  const Vec2 from = view.object().world_position();
+  drag_path(from, from + Vec2{dx, 0}, 10);
+}
+
 void HeadlessDriver::print_tree(std::ostream& out, const Object* root) const {
   auto print = [&](auto&& self, const Object& o, int depth) -> void {
     if (o.removing()) return;
     const Vec2 p = o.world_position();
     char pos[64];
     std::snprintf(pos, sizeof pos, "(%.1f, %.1f)", p.x, p.y);
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << o.name() << (o.shown() ? " shown " : " hidden ") << pos;
-    if (auto* text = o.get<Text>(); text && !text->text().empty()) out << " \"" << text->text() << '"';
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << o.name()
+        << (o.shown() ? " shown " : " hidden ") << pos;
+    if (auto* text = o.get<Text>(); text && !text->text().empty())
+      out << " \"" << text->text() << '"';
     out << '\n';
     for (auto& child : o.children()) self(self, *child, depth + 1);
   };
@@ -88,8 +130,10 @@ std::vector<std::string> split_script_line(const std::string& line) {
   bool quoted = false, have = false;
   for (char c : line) {
     if (quoted) {
-      if (c == '"') quoted = false;
-      else word += c;
+      if (c == '"')
+        quoted = false;
+      else
+        word += c;
       continue;
     }
     if (c == '#') break;
@@ -125,7 +169,8 @@ static float canvas_scale_of(const Object& o) {
   return canvas && canvas->scale_factor() > 0 ? canvas->scale_factor() : 1.f;
 }
 
-bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& out, std::string& error) {
+bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& out,
+                              std::string& error) {
   const std::string& cmd = w[0];
   auto need = [&](std::size_t n, const char* usage) {
     if (w.size() == n) return true;
@@ -183,7 +228,8 @@ bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& o
     // An empty spot: the first screen corner where nothing receives touches.
     const Vec2 screen = m_engine.screen_size();
     Vec2 spot{2, 2};
-    for (Vec2 c : {Vec2{2, 2}, Vec2{screen.x - 2, 2}, Vec2{2, screen.y - 2}, Vec2{screen.x - 2, screen.y - 2}})
+    for (Vec2 c : {Vec2{2, 2}, Vec2{screen.x - 2, 2}, Vec2{2, screen.y - 2},
+                   Vec2{screen.x - 2, screen.y - 2}})
       if (!m_engine.input().hit(c)) {
         spot = c;
         break;
@@ -192,6 +238,28 @@ bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& o
     run_for(number);
     pointer_up();
     step();
+    return true;
+  }
+  if (cmd == "slide") {
+    if (!need(3, "slide OBJ VALUE")) return false;
+    Object* o = resolve(w[1], error);
+    if (!o) return false;
+    auto* bar = o->get<Scrollbar>();
+    if (!bar || !bar->handle) return error = w[1] + " is not a slider with a handle", false;
+    if (!parse_number(w[2], number) || number < 0 || number > 1)
+      return error = "not a value from 0 to 1: " + w[2], false;
+    slide(*bar, static_cast<float>(number));
+    return true;
+  }
+  if (cmd == "scroll") {
+    if (!need(3, "scroll OBJ POSITION")) return false;
+    Object* o = resolve(w[1], error);
+    if (!o) return false;
+    auto* view = o->get<ScrollView>();
+    if (!view) return error = w[1] + " is not a scroll view", false;
+    if (!parse_number(w[2], number) || number < 0 || number > 1)
+      return error = "not a position from 0 to 1: " + w[2], false;
+    scroll(*view, static_cast<float>(number));
     return true;
   }
   if (cmd == "back") {

@@ -12,6 +12,8 @@
 //   tree [OBJ]             print the live object tree (or a subtree)
 //   expect-log "TEXT"      fail unless that debug-log line appeared since the last expect-log
 //   screenshot FILE        save the current frame as a PNG (when a renderer is attached)
+//   slide OBJ V            press a slider's handle, move it to value V in steps, lift
+//   scroll OBJ P           drag a scroll view until it stands at position P
 // Front-end or game code can add commands (add_command), e.g. "slide OBJ V".
 #pragma once
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace nb {
 
@@ -48,6 +51,12 @@ class HeadlessDriver {
   // Finger gestures on objects; each runs the frames it takes.
   void tap(Object& object);
   void drag(Object& from, Vec2 to_screen);
+  // Down at `from`, `steps` moves to `to`, a resting frame, up.
+  void drag_path(Vec2 from, Vec2 to, int steps);
+  // Presses a slider's handle, moves it to `value` and lifts.
+  void slide(Scrollbar& bar, float value);
+  // Drags a scroll view's content until the view stands at `position`.
+  void scroll(ScrollView& view, float position);
   // Screen position of an object's centre.
   Vec2 center_of(const Object& object) const;
 
@@ -56,7 +65,9 @@ class HeadlessDriver {
 
   using Command = std::function<bool(const std::vector<std::string>& args, std::string& error)>;
   // Adds a script command; it returns false with a message to fail the script.
-  void add_command(std::string name, Command command) { m_commands[std::move(name)] = std::move(command); }
+  void add_command(std::string name, Command command) {
+    m_commands[std::move(name)] = std::move(command);
+  }
   using Screenshot = std::function<bool(const std::string& path, std::string& error)>;
   void set_screenshot(Screenshot screenshot) { m_screenshot = std::move(screenshot); }
 

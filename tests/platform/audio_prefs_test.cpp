@@ -25,7 +25,8 @@ TEST(Audio, MutedClipsAreLostButStillTakeTheirTime) {
   world.driver.run_for(0.2);
   sound.stop();
   EXPECT_FALSE(sound.is_playing());
-  EXPECT_EQ(world.trace("sound"), (std::vector<std::string>{"sound Drop_clip muted", "sound Drop_clip"}));
+  EXPECT_EQ(world.trace("sound"),
+            (std::vector<std::string>{"sound Drop_clip muted", "sound Drop_clip"}));
   EXPECT_EQ(world.trace("mute"), (std::vector<std::string>{"sound 1", "sound 0"}));
 }
 
@@ -64,8 +65,9 @@ struct Prefs : ::testing::Test {
   std::string file;
   std::vector<std::string> logs;
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("nb_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() /
+          ("nb_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     file = (dir / "prefs.json").string();
@@ -108,7 +110,8 @@ TEST_F(Prefs, ACrashMidWriteLosesNothingThatWasSaved) {
 }
 
 TEST_F(Prefs, ADamagedFileGivesDefaultsOneLogLineAndIsKept) {
-  for (const char* damage : {"{\"BOY\": 1, \"GIR", "\x01\x02garbage", "[1,2,3]", "{\"BOY\": \"yes\"}"}) {
+  for (const char* damage :
+       {"{\"BOY\": 1, \"GIR", "\x01\x02garbage", "[1,2,3]", "{\"BOY\": \"yes\"}"}) {
     logs.clear();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damage;
     auto store = open();

@@ -17,7 +17,8 @@ class Probe : public ComponentOf<Probe> {
   std::string label = "probe";
 
   void note(const std::string& what) {
-    if (journal) journal->push_back(label + ":" + what + "@" + std::to_string(engine().frame_count()));
+    if (journal)
+      journal->push_back(label + ":" + what + "@" + std::to_string(engine().frame_count()));
   }
   void ping() { note("ping"); }
   void pong() { note("pong"); }
@@ -25,7 +26,8 @@ class Probe : public ComponentOf<Probe> {
   void on_start() override { note("start"); }
   void on_remove() override { note("remove"); }
   const Operations& operations() const override {
-    static const Operations ops = Operations::of<Probe>({{"ping", &Probe::ping}, {"pong", &Probe::pong}});
+    static const Operations ops =
+        Operations::of<Probe>({{"ping", &Probe::ping}, {"pong", &Probe::pong}});
     return ops;
   }
   std::string_view type_name() const override { return "Probe"; }

@@ -26,7 +26,9 @@ class Recorder : public ComponentOf<Recorder>,
     if (log->empty() || log->back() != object().name() + ".drag") note("drag");
   }
   void on_end_drag(PointerEvent&) override { note("end"); }
-  void on_drop(PointerEvent& e) override { note("drop:" + (e.dragged ? e.dragged->name() : std::string("none"))); }
+  void on_drop(PointerEvent& e) override {
+    note("drop:" + (e.dragged ? e.dragged->name() : std::string("none")));
+  }
   void on_click(PointerEvent&) override { note("click"); }
   void on_tap() override { note("tap"); }
 };
@@ -50,7 +52,9 @@ TEST_F(Input, ADropReachesTheTargetBeforeTheDragEnds) {
   Object& piece = box("piece", {-400, 0});
   // The piece stops catching touches once dragged, so the target beneath it gets the drop.
   struct Lift : ComponentOf<Lift>, BeginDragHandler {
-    void on_begin_drag(PointerEvent&) override { object().get<TouchGroup>()->blocks_touches = false; }
+    void on_begin_drag(PointerEvent&) override {
+      object().get<TouchGroup>()->blocks_touches = false;
+    }
   };
   piece.add<TouchGroup>();
   piece.add<Lift>();

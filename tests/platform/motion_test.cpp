@@ -48,8 +48,8 @@ class FishLike : public ComponentOf<FishLike> {
   void fishAnimOff() { calls.push_back("fishAnimOff@" + std::to_string(engine().frame_count())); }
   void Bool_on() { calls.push_back("Bool_on@" + std::to_string(engine().frame_count())); }
   const Operations& operations() const override {
-    static const Operations ops =
-        Operations::of<FishLike>({{"fishAnimOff", &FishLike::fishAnimOff}, {"Bool_on", &FishLike::Bool_on}});
+    static const Operations ops = Operations::of<FishLike>(
+        {{"fishAnimOff", &FishLike::fishAnimOff}, {"Bool_on", &FishLike::Bool_on}});
     return ops;
   }
 };
@@ -93,7 +93,8 @@ TEST(Animation, FlagsReactOnTheRisingEdgeOnly) {
   EXPECT_EQ(animator.playing(), "");
   animator.set_bool("right", false);
   EXPECT_EQ(c.scale(), (Vec2{1, 1}));
-  EXPECT_EQ(world.trace("anim"), (std::vector<std::string>{"Count_Charecter right 1", "Count_Charecter right 0"}));
+  EXPECT_EQ(world.trace("anim"),
+            (std::vector<std::string>{"Count_Charecter right 1", "Count_Charecter right 0"}));
 }
 
 TEST(CanvasScaler, BlendsWidthAndHeightFitIncludingWeightsBeyondOne) {
@@ -104,13 +105,14 @@ TEST(CanvasScaler, BlendsWidthAndHeightFitIncludingWeightsBeyondOne) {
     float expected;
   };
   const Case cases[] = {
-      {{1920, 1080}, 0.5f, 1.f},     {{3840, 2160}, 0.3f, 2.f},   {{1440, 1080}, 0.f, 0.75f},
-      {{1440, 1080}, 1.f, 1.f},      {{2560, 1080}, 1.f, 1.f},    {{2560, 1080}, 0.f, 4.f / 3},
-      {{1920, 540}, 2.f, 0.25f},     {{1920, 540}, -1.f, 2.f},
+      {{1920, 1080}, 0.5f, 1.f}, {{3840, 2160}, 0.3f, 2.f}, {{1440, 1080}, 0.f, 0.75f},
+      {{1440, 1080}, 1.f, 1.f},  {{2560, 1080}, 1.f, 1.f},  {{2560, 1080}, 0.f, 4.f / 3},
+      {{1920, 540}, 2.f, 0.25f}, {{1920, 540}, -1.f, 2.f},
   };
   for (auto& c : cases) {
     s.match = c.match;
-    EXPECT_NEAR(s.scale_factor_for(c.screen), c.expected, 1e-4) << c.screen.x << "x" << c.screen.y << " @ " << c.match;
+    EXPECT_NEAR(s.scale_factor_for(c.screen), c.expected, 1e-4)
+        << c.screen.x << "x" << c.screen.y << " @ " << c.match;
   }
 }
 

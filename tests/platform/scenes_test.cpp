@@ -44,7 +44,8 @@ std::size_t count_named(Engine& engine, const std::string& name) {
 }
 
 TEST_F(Scenes, LoadingAScenesPersistentObjectTwiceLeavesOneCopy) {
-  World world({{"A", with_keeper(false)}, {"B", [](Engine&, Object& root) { World::canvas(root); }}});
+  World world(
+      {{"A", with_keeper(false)}, {"B", [](Engine&, Object& root) { World::canvas(root); }}});
   Keeper* first = Keeper::instance;
   world.engine.load_scene("B");
   world.driver.step();
@@ -56,7 +57,8 @@ TEST_F(Scenes, LoadingAScenesPersistentObjectTwiceLeavesOneCopy) {
 }
 
 TEST_F(Scenes, TheComponentOnlyRuleKeepsTheSecondObjectAcrossScenes) {
-  World world({{"A", with_keeper(true)}, {"B", [](Engine&, Object& root) { World::canvas(root); }}});
+  World world(
+      {{"A", with_keeper(true)}, {"B", [](Engine&, Object& root) { World::canvas(root); }}});
   world.engine.load_scene("A");
   world.driver.step();
   world.driver.step();
@@ -118,7 +120,9 @@ TEST_F(Scenes, ASceneChangeEndsTheOldScenesCallsAndSequences) {
   world.engine.load_scene("B");
   world.driver.run_for(1);
   EXPECT_FALSE(resumed);
-  EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [](auto& j) { return j.find("ping") != std::string::npos; }), 0);
+  EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                          [](auto& j) { return j.find("ping") != std::string::npos; }),
+            0);
   EXPECT_EQ(journal.back().substr(0, 13), "probe:remove@");
 }
 

@@ -21,7 +21,8 @@ struct Timing : ::testing::Test {
   std::vector<std::string> pings() const {
     std::vector<std::string> out;
     for (auto& j : journal)
-      if (j.find(":ping@") != std::string::npos || j.find(":pong@") != std::string::npos) out.push_back(j);
+      if (j.find(":ping@") != std::string::npos || j.find(":pong@") != std::string::npos)
+        out.push_back(j);
     return out;
   }
 };
@@ -36,8 +37,9 @@ TEST_F(Timing, SameDueTimeRunsInSchedulingOrderAndNothingIsMerged) {
   a.invoke("ping", 0.2);
   world.driver.run_for(1);
   const std::uint64_t f = 1;  // frames are counted from the scene's first frame
-  EXPECT_EQ(pings(), (std::vector<std::string>{"a:ping@" + std::to_string(f + 12), "b:ping@" + std::to_string(f + 30),
-                                               "a:pong@" + std::to_string(f + 30), "b:ping@" + std::to_string(f + 30)}));
+  EXPECT_EQ(pings(), (std::vector<std::string>{
+                         "a:ping@" + std::to_string(f + 12), "b:ping@" + std::to_string(f + 30),
+                         "a:pong@" + std::to_string(f + 30), "b:ping@" + std::to_string(f + 30)}));
 }
 
 TEST_F(Timing, ZeroDelayRunsInALaterFrameNeverInsideTheCaller) {
@@ -58,7 +60,8 @@ class Chain : public ComponentOf<Chain> {
   void first() { invoke("second", 0); }
   void second() { frames.push_back(engine().frame_count()); }
   const Operations& operations() const override {
-    static const Operations ops = Operations::of<Chain>({{"first", &Chain::first}, {"second", &Chain::second}});
+    static const Operations ops =
+        Operations::of<Chain>({{"first", &Chain::first}, {"second", &Chain::second}});
     return ops;
   }
 };
@@ -85,7 +88,8 @@ TEST_F(Timing, CallsAreDroppedWithTheirObjectAndUnknownNamesAreLogged) {
   ASSERT_EQ(pings().size(), 1u);
   EXPECT_EQ(pings()[0].substr(0, 7), "b:ping@");
   const auto logs = world.trace("log");
-  EXPECT_NE(std::find(logs.begin(), logs.end(), "No operation \"no_such_thing\" on Probe of b"), logs.end());
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "No operation \"no_such_thing\" on Probe of b"),
+            logs.end());
 }
 
 TEST_F(Timing, OneSecondWaitsEndOnExactFrames) {
