@@ -1,0 +1,143 @@
+#include "activities/counting/counting_scene.h"
+
+#include <string>
+
+#include "activities/counting/count_manager.h"
+#include "activities/counting/count_pieces.h"
+#include "activities/framework/activity_scene.h"
+#include "activities/framework/layouts.h"
+
+namespace nb::activities {
+
+namespace {
+
+// Canvas units. A picture template is this big at scale 1; the question's scale shrinks it.
+constexpr float kItemSize = 460;
+constexpr float kWinItemSize = 380;
+// Room between neighbouring pictures, as a share of a picture's size.
+constexpr float kSpacing = 1.3f;
+
+const Vec2 kBoardAt{-200, -80};
+const Vec2 kBoardSize{1080, 560};
+const Vec2 kBoxAt{560, -80};
+constexpr float kBoxSize = 270;
+// The choice row, anchored to the bottom edge, centred under the board.
+constexpr float kRowY = -165;
+constexpr float kRowStep = 270;
+
+std::string indexed(std::string_view field, int i) {
+  return std::string(field) + "[" + std::to_string(i) + "]";
+}
+
+Object& add_item_template(Object& templates, std::string name, int kind, float size) {
+  Object& item = templates.add_child(std::move(name));
+  item.set_size({size, size});
+  auto& image = item.add<Image>();
+  image.sprite = "item_" + std::to_string(kind);
+  image.raycast = false;
+  return item;
+}
+
+Object& add_count_label(Object& templates) {
+  Object& label = templates.add_child("countImageNo");
+  label.set_size({112, 112});
+  auto& badge = label.add<Image>();
+  badge.sprite = "button_round";
+  badge.color = Color::rgb(255, 190, 60);
+  badge.raycast = false;
+  auto& text = label.add<Text>();
+  text.font_size = 72;
+  text.color = Color::rgb(255, 255, 255);
+  text.outline = Color::rgb(200, 90, 20);
+  return label;
+}
+
+}  // namespace
+
+void build_counting_scene(Engine& engine, Object& root) {
+  ActivityCanvases canvases = add_canvases(root, "MyCanvas");
+  Object& canvas = *canvases.main;
+  Object& templates = *canvases.templates;
+  add_landscape(canvas);
+
+  Object& manager_object = root.add_child("CountManager");
+  auto& m = manager_object.add<CountManager>();
+  m.MyCanvas = canvas.get<Canvas>();
+
+  Object& title = canvas.add_child("title");
+  title.set_anchor({0.5f, 0});
+  title.set_anchored_position({kBoardAt.x, 68});
+  title.set_size({1000, 110});
+  auto& title_text = title.add<Text>("How many?");
+  title_text.font_size = 84;
+  title_text.color = Color::rgb(255, 255, 255);
+  title_text.outline = Color::rgb(52, 120, 200);
+
+  // The playing field: the question's pictures and labels, and the layouts they are placed by.
+  Object& board = canvas.add_child("board");
+  board.set_anchored_position(kBoardAt);
+  board.set_size(kBoardSize);
+  auto& board_image = board.add<Image>();
+  board_image.sprite = "panel";
+  board_image.raycast = false;
+  for (int k = 1; k <= 9; ++k) {
+    const float spacing = kItemSize * item_scale(k) * kSpacing;
+    m.positions.push_back(
+        &add_layout(board, indexed("positions", k - 1), group_layout(k, spacing)));
+  }
+  m.Main_obj = &add_container(board, "Main_obj");
+
+  Object& box = add_drop_box(canvas, "ans_obj", kBoxAt, kBoxSize);
+  box.add<Count_Drop>();
+  m.ans_obj = &box;
+
+  for (int i = 0; i < 3; ++i) {
+    Object& marker = canvas.add_child(indexed("mcq_pos", i));
+    marker.set_anchor({0.5f, 1});
+    marker.set_anchored_position({kBoardAt.x + kRowStep * static_cast<float>(i - 1), kRowY});
+    marker.set_size({0, 0});
+    m.mcq_pos.push_back(&marker);
+  }
+  m.McqParent = &add_container(canvas, "McqParent");
+
+  m.Count_Charecter = &add_character(
+      canvas, "Count_Charecter", "boy", {1, 1}, {-215, -205}, 380,
+      {{"right", Reaction::Cheer}, {"wrong1", Reaction::Oops}, {"wait", Reaction::Nudge}});
+
+  for (int k = 0; k < 9; ++k) {
+    Object& item = add_item_template(
+        templates, std::string(kItemNames[static_cast<std::size_t>(k)]), k, kItemSize);
+    item.add<TapArea>();
+    item.add<countClick>();
+    m.itoms.push_back(&item);
+    m.itom_sound.push_back(
+        engine.audio().library().clip("item_" + std::to_string(k), indexed("itom_sound", k)));
+  }
+  for (int k = 0; k < 9; ++k)
+    m.win_itom.push_back(&add_item_template(templates, indexed("win_itom", k), k, kWinItemSize));
+  for (int k = 0; k < 9; ++k) {
+    auto& piece = add_piece_template<Cound_Drag>(templates, indexed("mcq_countNo", k),
+                                                 "tile_" + std::to_string(k + 1), k + 1);
+    m.mcq_countNo.push_back(&piece.object());
+  }
+  m.countImageNo = &add_count_label(templates);
+  m.Hint_hand = &add_hand_template(templates);
+  m.count_the_obj = engine.audio().library().clip("count_the_obj", "count_the_obj");
+
+  WinPanelParts win = add_win_panel(*canvases.win);
+  m.Win_Panel = win.panel;
+  m.win_title_text = win.title;
+  m.win__itom_text = win.line;
+  for (int k = 1; k <= 9; ++k) {
+    const float spacing = kWinItemSize * item_scale(k) * kSpacing;
+    m.win_itom_pos.push_back(
+        &add_layout(*win.area, indexed("win_itom_pos", k - 1), group_layout(k, spacing)));
+  }
+  m.win_itom_parent = &add_container(*win.area, "win_itom_parent");
+
+  add_skip_button(*canvases.hud, [] {
+    if (auto* manager = CountManager::instance_CountManager.get()) manager->Skip_();
+  });
+}
+
+}  // namespace nb::activities

@@ -1,0 +1,189 @@
+#include "activities/framework/activity_scene.h"
+
+namespace nb::activities {
+
+namespace {
+
+Object& add_canvas(Object& root, std::string name, int sort_order) {
+  Object& canvas = root.add_child(std::move(name));
+  canvas.add<Canvas>().sort_order = sort_order;
+  canvas.add<CanvasScaler>().match = 0.5f;
+  return canvas;
+}
+
+Object& add_picture(Object& parent, std::string name, std::string sprite, Vec2 anchor, Vec2 at,
+                    Vec2 size) {
+  Object& o = parent.add_child(std::move(name));
+  o.set_anchor(anchor);
+  o.set_anchored_position(at);
+  o.set_size(size);
+  auto& image = o.add<Image>();
+  image.sprite = std::move(sprite);
+  image.raycast = false;
+  return o;
+}
+
+Object& add_label(Object& parent, std::string name, std::string text, Vec2 at, Vec2 size,
+                  float font, Color color, Color outline) {
+  Object& o = parent.add_child(std::move(name));
+  o.set_anchored_position(at);
+  o.set_size(size);
+  auto& label = o.add<Text>(std::move(text));
+  label.font_size = font;
+  label.color = color;
+  label.outline = outline;
+  return o;
+}
+
+// Key frames relative to where the character rests.
+std::vector<AnimationClip::Key<Vec2>> moves(Vec2 rest,
+                                            std::initializer_list<std::pair<double, Vec2>> keys) {
+  std::vector<AnimationClip::Key<Vec2>> out;
+  for (auto& [t, offset] : keys) out.push_back({t, rest + offset});
+  return out;
+}
+
+AnimationClip reaction_clip(Reaction reaction, Vec2 rest) {
+  AnimationClip clip;
+  switch (reaction) {
+    case Reaction::Cheer:
+      // Two happy hops with a squash on each landing.
+      clip.length = 1.0;
+      clip.anchored_position = moves(rest, {{0, {0, 0}},
+                                            {0.12, {0, 12}},
+                                            {0.32, {0, -120}},
+                                            {0.5, {0, 0}},
+                                            {0.64, {0, -60}},
+                                            {0.82, {0, 0}}});
+      clip.scale = {{0, {1, 1}},         {0.12, {1.12f, 0.86f}}, {0.32, {0.94f, 1.1f}},
+                    {0.5, {1.1f, 0.9f}}, {0.64, {0.97f, 1.05f}}, {0.82, {1.05f, 0.95f}},
+                    {1.0, {1, 1}}};
+      clip.rotation = {{0, 0}, {0.32, -10}, {0.5, 0}, {0.64, 9}, {0.82, 0}};
+      break;
+    case Reaction::Oops:
+      // Shakes its head and sinks a little.
+      clip.length = 0.9;
+      clip.anchored_position = moves(rest, {{0, {0, 0}}, {0.2, {0, 26}}, {0.9, {0, 0}}});
+      clip.scale = {{0, {1, 1}}, {0.2, {1.05f, 0.93f}}, {0.9, {1, 1}}};
+      clip.rotation = {{0, 0},    {0.1, -14}, {0.22, 12}, {0.34, -10},
+                       {0.46, 8}, {0.58, -4}, {0.7, 0}};
+      break;
+    case Reaction::Nudge:
+      // Leans from side to side and bobs up, to call the child back.
+      clip.length = 1.3;
+      clip.anchored_position = moves(
+          rest, {{0, {0, 0}}, {0.25, {0, -36}}, {0.55, {0, 0}}, {0.85, {0, -36}}, {1.15, {0, 0}}});
+      clip.scale = {{0, {1, 1}}, {0.55, {1.06f, 1.06f}}, {1.15, {1, 1}}};
+      clip.rotation = {{0, 0}, {0.25, 12}, {0.55, -12}, {0.85, 10}, {1.15, 0}};
+      break;
+  }
+  return clip;
+}
+
+}  // namespace
+
+ActivityCanvases add_canvases(Object& scene_root, std::string main_name) {
+  ActivityCanvases c;
+  c.main = &add_canvas(scene_root, std::move(main_name), 0);
+  c.win = &add_canvas(scene_root, "WinCanvas", 10);
+  c.hud = &add_canvas(scene_root, "HudCanvas", 20);
+  c.templates = &c.main->add_child("Templates");
+  c.templates->set_shown(false);
+  return c;
+}
+
+void add_landscape(Object& canvas) {
+  Object& sky = add_picture(canvas, "sky", "land_sky", {0.5f, 0.5f}, {}, {0, 0});
+  sky.set_stretch(true);
+  // The strips are wider than any screen; anchored to the bottom edge they always meet it.
+  add_picture(canvas, "mountains", "land_mountains", {0.5f, 1}, {0, -330}, {4200, 394});
+  add_picture(canvas, "hills", "land_hills", {0.5f, 1}, {0, -380}, {4800, 900});
+}
+
+Object& add_character(Object& parent, std::string name, std::string sprite, Vec2 anchor,
+                      Vec2 anchored, float size, const std::map<std::string, Reaction>& reactions) {
+  Object& character = add_picture(parent, std::move(name), sprite, anchor, anchored, {size, size});
+  auto& animator = character.add<Animator>();
+  animator.rest_sprite = std::move(sprite);
+  for (const auto& [flag, reaction] : reactions)
+    animator.on_rise[flag] = reaction_clip(reaction, anchored);
+  return character;
+}
+
+WinPanelParts add_win_panel(Object& win_canvas) {
+  WinPanelParts parts;
+  Object& panel = add_container(win_canvas, "Win_Panel");
+  parts.panel = &panel;
+  Object& dim = panel.add_child("dim");
+  dim.set_stretch(true);
+  dim.set_size({0, 0});
+  // Catches every touch, so the question under the panel stays as it was won.
+  dim.add<Image>().color = {0.05f, 0.1f, 0.25f, 0.55f};
+
+  Object& board = add_picture(panel, "board", "panel", {0.5f, 0.5f}, {0, 20}, {1400, 800});
+  add_picture(board, "popper_left", "party", {0.5f, 0.5f}, {-640, -350}, {190, 190})
+      .get<Image>()
+      ->flip_x = true;
+  add_picture(board, "popper_right", "party", {0.5f, 0.5f}, {640, -350}, {190, 190});
+  parts.title = &add_label(board, "win_title_text", "", {0, -295}, {1200, 130}, 100,
+                           Color::rgb(236, 84, 56), Color::rgb(255, 255, 255));
+  parts.area = &board.add_child("items");
+  parts.area->set_anchored_position({0, -20});
+  parts.area->set_size({1200, 420});
+  parts.line = &add_label(board, "win__itom_text", "", {0, 270}, {1200, 120}, 92,
+                          Color::rgb(40, 92, 170), Color::rgb(255, 255, 255));
+  panel.set_shown(false);
+  return parts;
+}
+
+Object& add_skip_button(Object& hud, std::function<void()> on_skip) {
+  Object& skip = hud.add_child("skip_button");
+  skip.set_anchor({1, 0});
+  skip.set_anchored_position({-115, 115});
+  skip.set_size({160, 160});
+  skip.add<Image>().sprite = "skip";
+  skip.add<Button>().add_listener(std::move(on_skip));
+  return skip;
+}
+
+Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size) {
+  Object& box = parent.add_child(std::move(name));
+  box.set_anchored_position(at);
+  box.set_size({size, size});
+  box.add<Image>().sprite = "drop_box";
+  add_label(box, "question_mark", "?", {0, 6}, {size, size}, size * 0.55f,
+            Color::rgb(120, 160, 210, 150), Color::rgb(255, 255, 255, 0));
+  return box;
+}
+
+Object& add_hand_template(Object& templates) {
+  Object& hand = templates.add_child("Hint_hand");
+  hand.set_size({10, 10});
+  hand.set_draw_order(50);
+  // The sprite points right; shifted so its fingertip sits on the hand's centre.
+  Object& picture = add_picture(hand, "hand", "hand", {0.5f, 0.5f}, {-95, 40}, {230, 230});
+  auto& pop = picture.add<Animation>();
+  pop.clip.length = 0.25;
+  pop.clip.scale = {{0, {0.4f, 0.4f}}, {0.18, {1.1f, 1.1f}}, {0.25, {1, 1}}};
+  return hand;
+}
+
+Object& add_layout(Object& parent, std::string name, const std::vector<Vec2>& points) {
+  Object& layout = parent.add_child(std::move(name));
+  layout.set_size({0, 0});
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    Object& marker = layout.add_child(std::to_string(i));
+    marker.set_size({0, 0});
+    marker.set_anchored_position(points[i]);
+  }
+  return layout;
+}
+
+Object& add_container(Object& parent, std::string name) {
+  Object& o = parent.add_child(std::move(name));
+  o.set_stretch(true);
+  o.set_size({0, 0});
+  return o;
+}
+
+}  // namespace nb::activities

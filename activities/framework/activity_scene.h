@@ -1,0 +1,84 @@
+// Scene content that every guided activity shares: the canvases, the landscape, the character
+// and its reactions, the win panel, the skip button, the drop box, the hint hand and the answer
+// piece templates. An activity's scene builder assembles these and adds its own.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.h"
+
+namespace nb::activities {
+
+struct ActivityCanvases {
+  Object* main = nullptr;       // the playing field; its scale factor converts finger movement
+  Object* win = nullptr;        // above it, the win panel
+  Object* hud = nullptr;        // on top, the buttons that work while the win panel is shown
+  Object* templates = nullptr;  // hidden container of the templates, under the playing field
+};
+
+// The three canvases at the reference size 1920x1080, blending width and height so that the same
+// layout fits landscape screens from 4:3 to 21:9. Anything anchored to an edge stays at that edge.
+ActivityCanvases add_canvases(Object& scene_root, std::string main_name);
+
+// Sky, mountains and hills filling the canvas.
+void add_landscape(Object& canvas);
+
+// How a character reacts to the rising edge of one of its flags.
+enum class Reaction { Cheer, Oops, Nudge };
+
+// A character picture with an animator; `reactions` names the flags it reacts to.
+Object& add_character(Object& parent, std::string name, std::string sprite, Vec2 anchor,
+                      Vec2 anchored, float size, const std::map<std::string, Reaction>& reactions);
+
+struct WinPanelParts {
+  Object* panel = nullptr;  // the object shown and hidden
+  Object* title = nullptr;  // "win_title_text"
+  Object* line = nullptr;   // "win__itom_text", under the pictures
+  Object* area = nullptr;   // where the panel's pictures go, 1200x420 canvas units
+};
+
+// The win panel, hidden, over a dimmed screen that keeps touches off the question below.
+WinPanelParts add_win_panel(Object& win_canvas);
+
+// The skip button, at the top right corner.
+Object& add_skip_button(Object& hud, std::function<void()> on_skip);
+
+// The box a piece is dropped into, with a faint question mark that a placed piece covers.
+Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size);
+
+// The hint hand template; its fingertip is at its centre.
+Object& add_hand_template(Object& templates);
+
+// Marker layout `name` under `parent` with one child marker per point, named by index.
+Object& add_layout(Object& parent, std::string name, const std::vector<Vec2>& points);
+
+// An empty container `name` covering its parent.
+Object& add_container(Object& parent, std::string name);
+
+// An answer-piece template: an invisible touch image with the piece component, a touch group and
+// a trail, and a child "sprite" showing the tile.
+template <class Piece>
+Piece& add_piece_template(Object& templates, std::string name, std::string sprite, int size) {
+  Object& root = templates.add_child(std::move(name));
+  root.set_size({210, 210});
+  auto& touch = root.add<Image>();
+  touch.color = {1, 1, 1, 0};
+  root.add<TouchGroup>();
+  auto& trail = root.add<Trail>();
+  trail.width = 110;
+  trail.lifetime = 0.3;
+  trail.color = Color::rgb(255, 244, 170, 200);
+  auto& piece = root.add<Piece>();
+  piece.size = size;
+  Object& picture = root.add_child("sprite");
+  picture.set_size({210, 210});
+  auto& image = picture.add<Image>();
+  image.sprite = std::move(sprite);
+  image.raycast = false;
+  return piece;
+}
+
+}  // namespace nb::activities

@@ -1,0 +1,108 @@
+#include "activities/framework/question_loop.h"
+
+#include <algorithm>
+
+namespace nb::activities {
+
+int take_random(Random& random, std::vector<int>& from) {
+  const auto index = static_cast<std::size_t>(random.range(0, static_cast<int>(from.size())));
+  const int value = from[index];
+  from.erase(from.begin() + static_cast<std::ptrdiff_t>(index));
+  return value;
+}
+
+std::array<int, 3> deal_slots(Random& random) {
+  std::vector<int> slots{0, 1, 2};
+  const int pos1 = take_random(random, slots);
+  const int pos2 = take_random(random, slots);
+  return {pos1, pos2, slots.front()};
+}
+
+int deal_kind(Random& random, std::vector<int>& pool, const std::vector<int>& full) {
+  if (pool.empty()) pool = full;
+  const int kind = pool[static_cast<std::size_t>(random.range(0, static_cast<int>(pool.size())))];
+  if (pool.size() == 1) pool = full;
+  if (auto it = std::find(pool.begin(), pool.end(), kind); it != pool.end()) pool.erase(it);
+  return kind;
+}
+
+const std::string& random_title(Random& random, const std::array<std::string, 6>& titles) {
+  return titles[static_cast<std::size_t>(random.range(0, static_cast<int>(titles.size())))];
+}
+
+Object& place(const Object& tmpl, const Object& marker, Object& container) {
+  return tmpl.engine().instantiate(tmpl, marker.world_position(), container);
+}
+
+Object& place_with_bubble(const Object& tmpl, const Object& marker, Object& container) {
+  Object& copy = place(tmpl, marker, container);
+  if (auto* audio = app::Audio_controller::instance_audioC.get())
+    audio->play(audio->BubbleEffect_Clip);
+  return copy;
+}
+
+void set_dragging(Object& row, bool on, std::size_t count) {
+  std::size_t seen = 0;
+  for (const auto& child : row.children()) {
+    if (child->removing()) continue;
+    if (seen++ >= count) break;
+    if (auto* piece = child->get<AnswerPiece>()) piece->set_dragging(on);
+  }
+}
+
+void set_tapping(Object& container, bool on) {
+  for (const auto& child : container.children())
+    if (auto* tap = child->get<TapArea>()) tap->set_enabled(on);
+}
+
+void raise_piece(Object& row, Object& piece, std::size_t count, int rest, int top) {
+  std::size_t seen = 0;
+  for (const auto& child : row.children()) {
+    if (child->removing()) continue;
+    if (seen++ >= count) break;
+    if (auto* p = child->get<AnswerPiece>()) p->set_sprite_order(rest);
+  }
+  if (auto* p = piece.get<AnswerPiece>()) p->set_sprite_order(top);
+}
+
+void set_flag(const ObjRef& character, const std::string& flag, bool on) {
+  if (!character) return;
+  if (auto* animator = character->get<Animator>()) animator->set_bool(flag, on);
+}
+
+Object& show_hand(const Object& tmpl, const Object& at) {
+  Engine& engine = tmpl.engine();
+  Object& hand = engine.instantiate(tmpl, at.world_position(), engine.scene_root());
+  hand.set_scale(tmpl.world_scale());
+  return hand;
+}
+
+void glide_hand(Object& hand, const Object& to) {
+  hand.engine().tweens().play(hand, {move_to(to.world_position(), kHandGlides, Ease::InOutQuad)});
+}
+
+void remove_hand(ObjRef& hand) {
+  if (hand) hand->remove();
+  hand.reset();
+}
+
+bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win_panel) {
+  if (engine.input().touch_count() > 0 || (win_panel && win_panel->shown())) {
+    touchtime = 0;
+    return false;
+  }
+  touchtime += static_cast<float>(dt);
+  if (touchtime <= kIdleSeconds) return false;
+  touchtime = 0;
+  return true;
+}
+
+void skip_question(Component& controller, std::initializer_list<std::string_view> next) {
+  controller.stop_sequences();
+  auto* audio = app::Audio_controller::instance_audioC.get();
+  if (audio) audio->stop();
+  for (std::string_view operation : next) controller.invoke(operation, 0);
+  if (audio) audio->play(audio->Button_Clip);
+}
+
+}  // namespace nb::activities

@@ -1,0 +1,121 @@
+// The pieces of the question loop that every guided activity repeats: choosing slots and picture
+// kinds, laying out copies of templates, freezing and freeing the answer pieces, the hint hand,
+// the idle prompt, the character's reaction flags, the win titles and the skip button. Each
+// activity's controller strings them together in its own order, with its own fields and delays.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "activities/framework/answer_piece.h"
+#include "app/audio/audio_controller.h"
+#include "platform/runtime.h"
+
+namespace nb::activities {
+
+// --- Choosing -----------------------------------------------------------------------------------
+
+// Takes a uniformly chosen entry out of `from`, which must not be empty.
+int take_random(Random& random, std::vector<int>& from);
+
+// A random arrangement of the three slots of a choice row: pos1, pos2, pos3.
+std::array<int, 3> deal_slots(Random& random);
+
+// The picture-kind pool, a shuffle bag: deals each kind once; when it holds one kind it is refilled
+// from `full` before that kind is taken out, so a kind never comes twice in a row.
+int deal_kind(Random& random, std::vector<int>& pool, const std::vector<int>& full);
+
+// The six win titles; one is chosen at random for each win panel.
+inline const std::array<std::string, 6> kWinTitles = {
+    "Congratulations", "Three cheers!", "Kudos!", "Felicitations!", "Keep Going!", "Welldone!"};
+const std::string& random_title(Random& random, const std::array<std::string, 6>& titles);
+
+// --- Laying out ---------------------------------------------------------------------------------
+
+// A copy of `tmpl` at the marker's scene position inside `container`.
+Object& place(const Object& tmpl, const Object& marker, Object& container);
+// The same, with the bubble that every object appearing in a question's layout makes.
+Object& place_with_bubble(const Object& tmpl, const Object& marker, Object& container);
+
+// --- Freezing and freeing -----------------------------------------------------------------------
+
+inline constexpr std::size_t kAllChildren = std::numeric_limits<std::size_t>::max();
+
+// Dragging on or off for the answer pieces among the first `count` children of `row`. Children
+// already on their way out (a question cleared this frame) are not counted.
+void set_dragging(Object& row, bool on, std::size_t count = kAllChildren);
+// Tap areas on or off for every object of `container` that has one.
+void set_tapping(Object& container, bool on);
+// Draw order `rest` for the pictures of the first `count` pieces of `row`, then `top` for `piece`.
+void raise_piece(Object& row, Object& piece, std::size_t count, int rest, int top);
+
+// --- The character ------------------------------------------------------------------------------
+
+// Sets or clears one of the character's animation flags; a reaction plays on the rising edge.
+void set_flag(const ObjRef& character, const std::string& flag, bool on);
+
+// --- The hint hand ------------------------------------------------------------------------------
+
+inline constexpr double kHandAppears = 0.3;
+inline constexpr double kHandGlides = 1.5;
+inline constexpr double kHandStays = 1.7;
+
+// A copy of the hand at `at`, made at the top level of the scene so that clearing a question
+// never takes it, and drawn at the size its template has under the canvas.
+Object& show_hand(const Object& tmpl, const Object& at);
+void glide_hand(Object& hand, const Object& to);
+// Removes the hand if there is one.
+void remove_hand(ObjRef& hand);
+
+// --- Idle prompt --------------------------------------------------------------------------------
+
+inline constexpr float kIdleSeconds = 13.f;
+
+// Advances the idle timer by one frame. It stays at 0 while a finger is on the screen or the win
+// panel is shown; true once it passes 13 s, and then it starts again from 0.
+bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win_panel);
+
+// --- Skip ---------------------------------------------------------------------------------------
+
+// The skip button: ends the controller's timed sequences (its delayed calls stay), silences the
+// sound channel, schedules the next-question operations with zero delay in the order given, and
+// clicks.
+void skip_question(Component& controller, std::initializer_list<std::string_view> next);
+
+// --- Judging a one-drop question ----------------------------------------------------------------
+
+// What a drop on the target of a question that one right drop wins does (counting, compare, fun).
+// Right: the target keeps the piece, praise follows, everything freezes and the win panel opens.
+// Wrong: the piece goes home, the pieces freeze and encouragement follows. `Manager` has
+// STOP_drag() and Stop_wrong_drag(), "win_panel_open" and "Start_wrong_drag".
+template <class Manager>
+void judge_one_drop(Component& target, int target_size, AnswerPiece& piece, Manager& manager,
+                    const ObjRef& character, const std::string& right_flag,
+                    const std::string& wrong_flag) {
+  auto* audio = app::Audio_controller::instance_audioC.get();
+  if (target_size == piece.size) {
+    piece.place_on(target.object());
+    if (audio) audio->play(audio->Drop_clip);
+    app::audio_later("RightAns_audioPlay", 0.6);
+    manager.STOP_drag();
+    manager.invoke("win_panel_open", 1.0);
+    set_flag(character, right_flag, true);
+    target.invoke("animatiom_off", 0.1);
+    target.engine().log("CORRECT");
+  } else {
+    piece.ResetPos();
+    manager.Stop_wrong_drag();
+    set_flag(character, wrong_flag, true);
+    app::audio_later("WrongAns_audioPlay", 0.6);
+    target.invoke("animatiom_off", 0.1);
+    manager.invoke("Start_wrong_drag", 1.8);
+    target.engine().log("WRONG");
+  }
+}
+
+}  // namespace nb::activities
