@@ -1,0 +1,134 @@
+#include "app/home/home_controller.h"
+
+#include "app/audio/audio_controller.h"
+#include "app/fish/fish_anim.h"
+#include "app/frame/prefs_keys.h"
+#include "services/app_services.h"
+
+namespace nb::app {
+
+CompRef<HomeController> HomeController::instance;
+
+namespace {
+
+bool navigation_allowed() {
+  auto* fish = FishAnim::instance_FishAnim.get();
+  return fish && fish->fish_Bool;
+}
+
+void show_one(const ObjRef& on, const ObjRef& off, bool first) {
+  if (on) on->set_shown(first);
+  if (off) off->set_shown(!first);
+}
+
+}  // namespace
+
+void HomeController::on_create() { engine().device().set_never_sleep(true); }
+
+void HomeController::on_start() {
+  instance = this;
+  engine().input().set_multi_touch(false);
+  if (auto* scroll = scrollRect.get()) scroll->set_position(0);
+  mountpos();
+  auto& prefs = engine().prefs();
+  auto* audio = Audio_controller::instance_audioC.get();
+  const bool music = prefs.get_int(key::music_val, 1) == 1;
+  show_one(on_music, off_music, music);
+  if (audio) audio->set_music_muted(!music);
+  const bool sound = prefs.get_int(key::sound_val, 1) == 1;
+  show_one(on_sound, off_sound, sound);
+  if (audio) audio->set_sound_muted(!sound);
+  prefs.set_int(key::Addition_bool, 0);
+  prefs.set_int(key::Subtraction_bool, 0);
+  invoke("startPopUp", 0.7);
+}
+
+void HomeController::on_remove() {
+  if (instance.get() == this) instance = {};
+}
+
+void HomeController::on_update(double) {
+  const bool allowed = navigation_allowed();
+  for (auto& b : LevelBtn)
+    if (auto* button = b.get()) button->interactable = allowed;
+}
+
+void HomeController::mountpos() {
+  const float p = scrollRect ? scrollRect->position() : 0.f;
+  // Horizontal only: their height and depth stay as the scene placed them.
+  if (mount) mount->set_local_position({0.8f * p * kCanvasUnitsPerSceneUnit, mount->local_position().y});
+  if (fogcloud) fogcloud->set_local_position({2.f * p * kCanvasUnitsPerSceneUnit, fogcloud->local_position().y});
+}
+
+void HomeController::scene_change(int scene_no) {
+  auto* fish = FishAnim::instance_FishAnim.get();
+  if (!fish || !fish->fish_Bool) return;
+  for (auto& b : LevelBtn)
+    if (auto* button = b.get()) button->interactable = false;
+  fish->Next_Scene3(scene_no);
+}
+
+void HomeController::adition_bool_set() {
+  engine().prefs().set_int(key::Addition_bool, 1);
+  engine().prefs().set_int(key::Subtraction_bool, 0);
+}
+
+void HomeController::Subtraction_bool_set() {
+  engine().prefs().set_int(key::Addition_bool, 0);
+  engine().prefs().set_int(key::Subtraction_bool, 1);
+}
+
+void HomeController::Practice_click() { engine().prefs().set_int(key::Win_medal, key::kNoMedalPending); }
+
+void HomeController::BGMusic_Btn_Click() {
+  auto& prefs = engine().prefs();
+  auto* audio = Audio_controller::instance_audioC.get();
+  const bool was_on = prefs.get_int(key::music_val, 1) == 1;
+  show_one(on_music, off_music, !was_on);
+  if (audio) audio->set_music_muted(was_on);
+  prefs.set_int(key::music_val, was_on ? 0 : 1);
+  play_sound(&Audio_controller::Button_Clip);
+}
+
+void HomeController::Sound_Btn_Click() {
+  auto& prefs = engine().prefs();
+  auto* audio = Audio_controller::instance_audioC.get();
+  const bool was_on = prefs.get_int(key::sound_val, 1) == 1;
+  show_one(on_sound, off_sound, !was_on);
+  if (audio) audio->set_sound_muted(was_on);
+  prefs.set_int(key::sound_val, was_on ? 0 : 1);
+  // After the change: the click is silent when the sound has just been switched off.
+  play_sound(&Audio_controller::Button_Clip);
+}
+
+void HomeController::play_sound_on_shotS(const Clip& clip) { play_sound(clip); }
+
+void HomeController::startPopUp() {
+  auto* services = AppServices::instance.get();
+  if (!services || !services->notiClick) return;
+  if (services->oneSignal_popup) services->oneSignal_popup->set_shown(true);
+}
+
+const Operations& HomeController::operations() const {
+  static const Operations ops = Operations::of<HomeController>({{"startPopUp", &HomeController::startPopUp},
+                                                                {"mountpos", &HomeController::mountpos}});
+  return ops;
+}
+
+void cloudMove::on_update(double) {
+  if (auto* image = object().get<Image>()) {
+    const auto t = static_cast<float>(engine().time());
+    image->uv_offset = {t * cloudSpeed, t * cloudSpeed_y};
+  }
+}
+
+void Canvas_match_Handler::on_create() {
+  auto* scaler = object().get<CanvasScaler>();
+  if (!scaler) return;
+  const Vec2 screen = engine().screen_size();
+  const Vec2 ref = scaler->reference_resolution;
+  if (screen.y <= 0 || ref.y <= 0) return;
+  scaler->match = screen.x / screen.y + (0.5f - ref.x / ref.y);
+}
+
+}  // namespace nb::app

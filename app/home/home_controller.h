@@ -1,0 +1,65 @@
+// The home screen: a wide landscape the child scrolls sideways, with the activity buttons along it,
+// mountains and fog that move at their own rates, drifting clouds, and the music and sound toggles.
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime.h"
+
+namespace nb::app {
+
+class HomeController : public ComponentOf<HomeController> {
+ public:
+  static CompRef<HomeController> instance;
+
+  CompRef<ScrollView> scrollRect;
+  ObjRef mount;
+  ObjRef fogcloud;
+  ObjRef ParentGate_Panel;
+  ObjRef setting_btn, rate_btn, share_btn;
+  ObjRef Popup;
+  std::vector<CompRef<Button>> LevelBtn;
+  CompRef<Button> music_btn, sound_btn;
+  ObjRef on_music, off_music, on_sound, off_sound;
+
+  void mountpos();
+  void scene_change(int scene_no);
+  void adition_bool_set();
+  void Subtraction_bool_set();
+  void Practice_click();
+  void BGMusic_Btn_Click();
+  void Sound_Btn_Click();
+  void play_sound_on_shotS(const Clip& clip);
+  void startPopUp();
+
+  void on_create() override;
+  void on_start() override;
+  void on_update(double dt) override;
+  void on_remove() override;
+  const Operations& operations() const override;
+  std::string_view type_name() const override { return "HomeController"; }
+};
+
+// Drifts a cloud image's repeating texture: offset = time since start x speed, in texture widths.
+class cloudMove : public ComponentOf<cloudMove> {
+ public:
+  float cloudSpeed = 0;
+  float cloudSpeed_y = 0;
+
+  void on_update(double dt) override;
+  std::string_view type_name() const override { return "cloudMove"; }
+};
+
+// Leans the canvas scaler towards fitting the height on wide screens and the width on narrow ones.
+class Canvas_match_Handler : public ComponentOf<Canvas_match_Handler> {
+ public:
+  void on_create() override;
+  std::string_view type_name() const override { return "Canvas_match_Handler"; }
+};
+
+// One scene unit of the landscape layers, in canvas units.
+inline constexpr float kCanvasUnitsPerSceneUnit = 100;
+
+void build_home_scene(Engine& engine, Object& scene_root);
+
+}  // namespace nb::app

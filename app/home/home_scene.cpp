@@ -1,0 +1,179 @@
+// The home scene's content: sky, drifting clouds, the scrolling landscape with its layers and
+// activity buttons, and the toggles. Layout in canvas units of a 1920x1080 reference screen.
+#include "app/audio/audio_controller.h"
+#include "app/frame/scenes.h"
+#include "app/home/home_controller.h"
+
+namespace nb::app {
+
+namespace {
+
+constexpr float kLandscapeWidth = 5760;  // three reference screens
+
+Object& image(Object& parent, std::string name, std::string sprite, Vec2 at, Vec2 size, bool touch = false) {
+  Object& o = parent.add_child(std::move(name));
+  o.set_local_position(at);
+  o.set_size(size);
+  auto& img = o.add<Image>();
+  img.sprite = std::move(sprite);
+  img.raycast = touch;
+  return o;
+}
+
+Object& label(Object& parent, std::string name, std::string text, Vec2 at, float size) {
+  Object& o = parent.add_child(std::move(name));
+  o.set_local_position(at);
+  o.set_size({size * 8, size * 1.6f});
+  auto& t = o.add<Text>(std::move(text));
+  t.font_size = size;
+  t.color = Color::rgb(255, 255, 255);
+  t.outline = Color::rgb(46, 104, 170);
+  return o;
+}
+
+Object& clouds(Object& canvas, std::string name, float y, float height, float repeat, float speed, float alpha) {
+  Object& strip = canvas.add_child(std::move(name));
+  strip.set_anchor({0.5f, 0});
+  strip.set_anchored_position({0, y});
+  strip.set_size({3200, height});
+  auto& img = strip.add<Image>();
+  img.sprite = "cloud";
+  img.raycast = false;
+  img.uv_repeat = {repeat, 1};
+  img.color.a = alpha;
+  strip.add<cloudMove>().cloudSpeed = speed;
+  return strip;
+}
+
+struct Activity {
+  const char* object;
+  const char* title;
+  const char* icon;
+  int scene;
+  void (HomeController::*before)();
+};
+
+Object& toggle(Object& canvas, std::string name, Vec2 at, const char* on_sprite, const char* off_sprite) {
+  Object& b = canvas.add_child(std::move(name));
+  b.set_anchor({0, 0});
+  b.set_anchored_position(at);
+  b.set_size({150, 150});
+  b.set_draw_order(40);
+  b.add<Image>().sprite = "button_round";
+  b.add<Button>();
+  image(b, "on", on_sprite, {0, -4}, {96, 96});
+  image(b, "off", off_sprite, {0, -4}, {96, 96}).set_shown(false);
+  return b;
+}
+
+}  // namespace
+
+void build_home_scene(Engine& engine, Object& root) {
+  Object& canvas = root.add_child("Canvas");
+  canvas.add<Canvas>();
+  canvas.add<CanvasScaler>();
+  canvas.add<Canvas_match_Handler>();
+  auto& home = canvas.add_child("HomeController").add<HomeController>();
+
+  Object& sky = canvas.add_child("sky");
+  sky.set_stretch(true);
+  sky.set_size({0, 0});
+  auto& sky_image = sky.add<Image>();
+  sky_image.sprite = "land_sky";
+  sky_image.raycast = false;
+  image(canvas, "sun", "sun", {0, 0}, {260, 260}).set_anchor({1, 0});
+  canvas.find_child("sun")->set_anchored_position({-260, 150});
+  clouds(canvas, "clouds_far", 120, 150, 7, 0.004f, 0.7f);
+  clouds(canvas, "clouds_near", 250, 210, 5, 0.009f, 0.95f);
+
+  // The landscape: a viewport the size of the screen and content three screens wide.
+  Object& viewport = canvas.add_child("scrollRect");
+  viewport.set_stretch(true);
+  viewport.set_size({0, 0});
+  auto& catcher = viewport.add<Image>();
+  catcher.color.a = 0;  // invisible, but it catches the finger anywhere on the landscape
+  auto& scroll = viewport.add<ScrollView>();
+  Object& content = viewport.add_child("content");
+  content.set_size({kLandscapeWidth, 1080});
+  scroll.content = &content;
+  home.scrollRect = &scroll;
+
+  Object& mount = image(content, "mount", "land_mountains", {0, -40}, {6400, 600});
+  Object& fog = image(content, "fogcloud", "land_fog", {0, 150}, {6400, 400});
+  image(content, "hills", "land_hills", {0, 0}, {kLandscapeWidth, 1080});
+  home.mount = &mount;
+  home.fogcloud = &fog;
+  label(content, "title", "Numbloom", {-kLandscapeWidth / 2 + 760, -300}, 150);
+  label(content, "subtitle", "Let's play with numbers!", {-kLandscapeWidth / 2 + 760, -160}, 64);
+
+  const Activity activities[] = {
+      {"Counting_btn", "Counting", "item_0", scene::Counting, nullptr},
+      {"Compare_btn", "Compare", "tile_gt", scene::Compare, nullptr},
+      {"Arrangement_btn", "Order", "tile_1", scene::Arrangement, nullptr},
+      {"Addition_btn", "Add", "tile_plus", scene::AddSubMenu, &HomeController::adition_bool_set},
+      {"Subtraction_btn", "Take away", "tile_minus", scene::AddSubMenu, &HomeController::Subtraction_bool_set},
+      {"Practice_btn", "Practice", "medal", scene::PracticeMenu, &HomeController::Practice_click},
+  };
+  const float spacing = 760;
+  float x = -kLandscapeWidth / 2 + 1500;
+  int i = 0;
+  for (const Activity& a : activities) {
+    Object& b = content.add_child(a.object);
+    b.set_local_position({x, i % 2 == 0 ? 170.f : 250.f});
+    b.set_size({300, 300});
+    b.add<Image>().sprite = "button_round";
+    auto& button = b.add<Button>();
+    image(b, "icon", a.icon, {0, -8}, {190, 190});
+    label(b, "label", a.title, {0, 200}, 64);
+    const int scene_no = a.scene;
+    const auto before = a.before;
+    button.add_listener([] { play_sound(&Audio_controller::Button_Clip); });
+    button.add_listener([&home, before, scene_no] {
+      if (before) (home.*before)();
+      home.scene_change(scene_no);
+    });
+    // An activity whose scene is not in the game yet keeps its place but stays hidden.
+    b.set_shown(engine.scenes().valid(a.scene));
+    home.LevelBtn.push_back(&button);
+    x += spacing;
+    ++i;
+  }
+  scroll.on_change.push_back([&home](float) { home.mountpos(); });
+
+  // Toggles in the top-left corner, over the landscape.
+  Object& music = toggle(canvas, "music_btn", {110, 100}, "music_on", "music_off");
+  Object& sound = toggle(canvas, "sound_btn", {280, 100}, "sound_on", "sound_off");
+  home.music_btn = music.get<Button>();
+  home.sound_btn = sound.get<Button>();
+  home.on_music = music.find_child("on");
+  home.off_music = music.find_child("off");
+  home.on_sound = sound.find_child("on");
+  home.off_sound = sound.find_child("off");
+  music.get<Button>()->add_listener([&home] { home.BGMusic_Btn_Click(); });
+  sound.get<Button>()->add_listener([&home] { home.Sound_Btn_Click(); });
+
+  // Grown-up buttons and the gate panel: placed, and hidden until the parental area exists.
+  const char* grown_up[][2] = {{"setting_btn", "gear"}, {"share_btn", "share"}, {"rate_btn", "star_rate"}, {"moreapp_btn", "apps"}};
+  float gx = -110;
+  for (auto& [name, icon] : grown_up) {
+    Object& b = toggle(canvas, name, {0, 0}, icon, icon);
+    b.set_anchor({1, 0});
+    b.set_anchored_position({gx, 100});
+    b.set_shown(false);
+    gx -= 170;
+  }
+  home.setting_btn = canvas.find_child("setting_btn");
+  home.share_btn = canvas.find_child("share_btn");
+  home.rate_btn = canvas.find_child("rate_btn");
+  Object& gate = canvas.add_child("ParentGate_Panel");
+  gate.set_stretch(true);
+  gate.set_size({0, 0});
+  gate.set_draw_order(60);
+  gate.add<Image>().color = {0, 0, 0, 0.45f};
+  gate.set_shown(false);
+  Object& popup = image(gate, "Popup", "panel", {0, 0}, {900, 520}, true);
+  home.ParentGate_Panel = &gate;
+  home.Popup = &popup;
+}
+
+}  // namespace nb::app
