@@ -104,7 +104,15 @@ bool has_usable_interface(const ifaddrs* list) {
 }
 
 SdlDevice::SdlDevice(std::function<void(std::string_view)> log, Clock clock)
-    : m_log(std::move(log)), m_clock(std::move(clock)) {}
+    : m_log(log ? std::move(log) : [](std::string_view) {}), m_clock(std::move(clock)) {
+  m_probe = [] {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    const bool online = has_usable_interface(list);
+    freeifaddrs(list);
+    return online;
+  };
+}
 
 SdlDevice::~SdlDevice() {
   if (m_haptic) SDL_HapticClose(m_haptic);
@@ -158,13 +166,7 @@ bool SdlDevice::internet_reachable() const {
   const double now = m_clock();
   if (m_online_checked < 0 || now - m_online_checked >= kOnlineRecheckSeconds) {
     m_online_checked = now;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) == 0) {
-      m_online = has_usable_interface(list);
-      freeifaddrs(list);
-    } else {
-      m_online = false;
-    }
+    m_online = m_probe();
   }
   return m_online;
 }

@@ -64,6 +64,8 @@ class SdlDevice : public DeviceServices {
   static constexpr const char* kShareNotice = "Copied to the clipboard";
   // Collects programs started by launch_app that have ended.
   void reap_children();
+  // How being online is found out (the interfaces, by default); asked at most every few seconds.
+  void set_online_probe(std::function<bool()> probe) { m_probe = std::move(probe); }
   // Where desktop entries are looked for; set by tests, else from the environment.
   void set_application_dirs(std::vector<std::string> dirs) { m_app_dirs = std::move(dirs); m_app_dirs_set = true; }
 
@@ -78,6 +80,7 @@ class SdlDevice : public DeviceServices {
   double m_shake_start = -1;
   double m_share_start = -1;
   SDL_Haptic* m_haptic = nullptr;
+  std::function<bool()> m_probe;
   mutable double m_online_checked = -1;
   mutable bool m_online = false;
   struct Child {
