@@ -57,7 +57,9 @@ Mix_Chunk* MixerAudio::chunk(const std::string& asset) {
 
 Mix_Music* MixerAudio::music(const std::string& asset) {
   if (auto it = m_music.find(asset); it != m_music.end()) return it->second;
-  Mix_Music* m = Mix_LoadMUS(path_of(asset).c_str());
+  // Told apart by content, not by name, like the one-shots.
+  SDL_RWops* file = SDL_RWFromFile(path_of(asset).c_str(), "rb");
+  Mix_Music* m = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
   if (!m) report_missing(asset, Mix_GetError());
   return m_music[asset] = m;
 }
