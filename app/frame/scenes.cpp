@@ -1,25 +1,48 @@
 #include "app/frame/scenes.h"
 
+#include <set>
+
 #include "activities/counting/counting_scene.h"
 #include "app/frame/first_scene.h"
+#include "app/home/home_controller.h"
+#include "app/intro/intro.h"
 #include "app/playground/playground.h"
 #include "platform/engine.h"
 
 namespace nb::app {
 
+namespace {
+
+// Scenes whose screens are not in the game yet.
+std::set<int>& placeholders() {
+  static std::set<int> indices;
+  return indices;
+}
+
+}  // namespace
+
+bool scene_ready(const Engine& engine, int index) {
+  return const_cast<Engine&>(engine).scenes().valid(index) && !placeholders().count(index);
+}
+
 void register_scenes(Engine& engine) {
   auto& scenes = engine.scenes();
-  scenes.set(scene::Intro, "Intro", build_first_scene);
-  scenes.set(scene::Scene2, "scene2", placeholder_scene("scene2"));
-  scenes.set(scene::Home, "Home", placeholder_scene("Home"));
+  // Not built yet: opening one shows a title card, and the home screen hides its button.
+  auto later = [&scenes](int index, const char* name) {
+    scenes.set(index, name, placeholder_scene(name));
+    placeholders().insert(index);
+  };
+  scenes.set(scene::Intro, "Intro", build_intro_scene1);
+  scenes.set(scene::Scene2, "scene2", build_intro_scene2);
+  scenes.set(scene::Home, "Home", build_home_scene);
   scenes.set(scene::Counting, "Counting", activities::build_counting_scene);
-  scenes.set(scene::Compare, "Compare", placeholder_scene("Compare"));
-  scenes.set(scene::Arrangement, "Arrangement", placeholder_scene("Arrangement"));
-  scenes.set(scene::AddSubMenu, "AddSubMenu", placeholder_scene("AddSubMenu"));
-  scenes.set(scene::PracticeMenu, "PracticeMenu", placeholder_scene("PracticeMenu"));
-  scenes.set(scene::PuzzleQuiz, "PuzzleQuiz", placeholder_scene("PuzzleQuiz"));
-  scenes.set(scene::Fun, "Fun", placeholder_scene("Fun"));
-  scenes.set(scene::PracticeTest, "PracticeTest", placeholder_scene("PracticeTest"));
+  later(scene::Compare, "Compare");
+  later(scene::Arrangement, "Arrangement");
+  later(scene::AddSubMenu, "AddSubMenu");
+  later(scene::PracticeMenu, "PracticeMenu");
+  later(scene::PuzzleQuiz, "PuzzleQuiz");
+  later(scene::Fun, "Fun");
+  later(scene::PracticeTest, "PracticeTest");
   scenes.set(scene::Playground, "Playground", build_playground);
 }
 

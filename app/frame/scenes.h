@@ -29,4 +29,7 @@ inline constexpr int Playground = 11;
 // Fills the engine's scene catalogue with every scene of the game.
 void register_scenes(Engine& engine);
 
+// The scene is in the catalogue with its real screen (not a stand-in for one still to come).
+bool scene_ready(const Engine& engine, int index);
+
 }  // namespace nb::app

@@ -133,7 +133,7 @@ void build_home_scene(Engine& engine, Object& root) {
       home.scene_change(scene_no);
     });
     // An activity whose scene is not in the game yet keeps its place but stays hidden.
-    b.set_shown(engine.scenes().valid(a.scene));
+    b.set_shown(scene_ready(engine, a.scene));
     home.LevelBtn.push_back(&button);
     x += spacing;
     ++i;
