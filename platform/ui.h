@@ -185,6 +185,7 @@ class Trail : public ComponentOf<Trail> {
   bool emitting = false;
   double lifetime = 0.25;  // seconds a dot lasts
   float width = 60;        // canvas units
+  float spacing = 2;       // screen pixels between dots
   Color color{1, 1, 1, 0.6f};
   std::string sprite = "trail_dot";
 

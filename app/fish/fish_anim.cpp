@@ -76,17 +76,21 @@ Object& add_fish(Object& parent, std::string name, std::string sprite, float siz
   auto& trail = fish.add<Trail>();
   trail.emitting = true;
   trail.sprite = "bubble";
-  trail.width = 70;
-  trail.lifetime = 0.7;
+  trail.width = 56;
+  trail.spacing = 70;
+  trail.lifetime = 0.9;
   trail.color = {1, 1, 1, 0.8f};
   fish.add<fishanimOff>();
   auto& swim = fish.add<Animation>();
   AnimationClip& clip = swim.clip;
   clip.length = kSwimSeconds;
   const float far = 1900;  // beyond the edge of a 21:9 screen
+  // In quickly, slowly across the middle while the cover comes up behind, out as the new scene
+  // is in: the fish are on screen for most of the change.
   clip.anchored_position = {{0, {-far * dir, y}},
-                            {kSwimSeconds * 0.5, {0, y - 60}},
-                            {kSwimSeconds, {far * dir, y + 20}}};
+                            {1.1, {-560 * dir, y - 50}},
+                            {2.7, {560 * dir, y + 30}},
+                            {kSwimSeconds, {far * dir, y}}};
   for (int i = 0; i <= 14; ++i)
     clip.rotation.push_back({kSwimSeconds * i / 14, (i % 2 == 0 ? 6.f : -6.f) * dir});
   clip.scale = {{0, {1, 1}}, {kSwimSeconds * 0.5, {1.15f, 1.15f}}, {kSwimSeconds, {1, 1}}};
