@@ -6,6 +6,8 @@
 #include "activities/counting/count_pieces.h"
 #include "activities/framework/activity_scene.h"
 #include "activities/framework/layouts.h"
+#include "app/back/back_btn.h"
+#include "app/frame/scenes.h"
 
 namespace nb::activities {
 
@@ -14,8 +16,9 @@ namespace {
 // Canvas units. A picture template is this big at scale 1; the question's scale shrinks it.
 constexpr float kItemSize = 460;
 constexpr float kWinItemSize = 380;
-// Room between neighbouring pictures, as a share of a picture's size.
-constexpr float kSpacing = 1.3f;
+// Where the pictures of a question and of the win panel may spread.
+const Vec2 kItemArea{960, 450};
+const Vec2 kWinItemArea{1200, 420};
 
 const Vec2 kBoardAt{-200, -80};
 const Vec2 kBoardSize{1080, 560};
@@ -81,11 +84,19 @@ void build_counting_scene(Engine& engine, Object& root) {
   board_image.sprite = "panel";
   board_image.raycast = false;
   for (int k = 1; k <= 9; ++k) {
-    const float spacing = kItemSize * item_scale(k) * kSpacing;
-    m.positions.push_back(
-        &add_layout(board, indexed("positions", k - 1), group_layout(k, spacing)));
+    const auto points = fitted_layout(k, kItemSize * item_scale(k), kItemArea);
+    m.positions.push_back(&add_layout(board, indexed("positions", k - 1), points));
   }
   m.Main_obj = &add_container(board, "Main_obj");
+
+  Object& equals = canvas.add_child("equals");
+  equals.set_anchored_position(
+      {(kBoardAt.x + kBoardSize.x / 2 + kBoxAt.x - kBoxSize / 2) / 2, kBoxAt.y});
+  equals.set_size({120, 160});
+  auto& equals_text = equals.add<Text>("=");
+  equals_text.font_size = 150;
+  equals_text.color = Color::rgb(255, 255, 255);
+  equals_text.outline = Color::rgb(52, 120, 200);
 
   Object& box = add_drop_box(canvas, "ans_obj", kBoxAt, kBoxSize);
   box.add<Count_Drop>();
@@ -129,15 +140,17 @@ void build_counting_scene(Engine& engine, Object& root) {
   m.win_title_text = win.title;
   m.win__itom_text = win.line;
   for (int k = 1; k <= 9; ++k) {
-    const float spacing = kWinItemSize * item_scale(k) * kSpacing;
-    m.win_itom_pos.push_back(
-        &add_layout(*win.area, indexed("win_itom_pos", k - 1), group_layout(k, spacing)));
+    const auto points = fitted_layout(k, kWinItemSize * item_scale(k), kWinItemArea);
+    m.win_itom_pos.push_back(&add_layout(*win.area, indexed("win_itom_pos", k - 1), points));
   }
   m.win_itom_parent = &add_container(*win.area, "win_itom_parent");
 
-  add_skip_button(*canvases.hud, [] {
+  Object& skip = add_skip_button(*canvases.hud, [] {
     if (auto* manager = CountManager::instance_CountManager.get()) manager->Skip_();
   });
+  // On top with the skip button, so that the child can leave while the win panel shows too.
+  auto& back = app::add_back_slider<app::Back_Btn>(*canvases.hud, app::scene::Home);
+  back.categories.push_back(skip.get<Button>());
 }
 
 }  // namespace nb::activities

@@ -1,5 +1,6 @@
 #include "activities/framework/layouts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nb::activities {
@@ -51,6 +52,19 @@ std::vector<Vec2> group_layout(int count, float spacing) {
   }
   for (Vec2& p : unit) p = p * spacing;
   return unit;
+}
+
+std::vector<Vec2> fitted_layout(int count, float item, Vec2 area) {
+  const auto unit = group_layout(count, 1);
+  float w = 0, h = 0;
+  for (Vec2 p : unit) {
+    w = std::max(w, 2 * std::abs(p.x));
+    h = std::max(h, 2 * std::abs(p.y));
+  }
+  float spacing = 1.6f * item;
+  if (w > 0) spacing = std::min(spacing, (area.x - item) / w);
+  if (h > 0) spacing = std::min(spacing, (area.y - item) / h);
+  return group_layout(count, std::max(spacing, 1.1f * item));
 }
 
 }  // namespace nb::activities

@@ -11,4 +11,8 @@ namespace nb::activities {
 // Centres of `count` pictures (1 to 9), `spacing` apart from their nearest neighbours.
 std::vector<Vec2> group_layout(int count, float spacing);
 
+// The same pattern for pictures `item` units wide, spread as far as looks natural but within
+// `area`: never closer than the pictures' own size allows, never farther than 1.6 sizes apart.
+std::vector<Vec2> fitted_layout(int count, float item, Vec2 area);
+
 }  // namespace nb::activities
