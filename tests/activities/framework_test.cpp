@@ -1,0 +1,97 @@
+// The pure rules of the question loop: choosing slots, dealing picture kinds, group layouts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "activities/framework/layouts.h"
+#include "activities/framework/question_loop.h"
+
+namespace nb::activities {
+namespace {
+
+TEST(DealSlots, AlwaysAPermutationAndEveryOneComesUp) {
+  Random random(7);
+  std::map<std::array<int, 3>, int> seen;
+  constexpr int kDraws = 6000;
+  for (int i = 0; i < kDraws; ++i) {
+    auto slots = deal_slots(random);
+    auto sorted = slots;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted, (std::array<int, 3>{0, 1, 2}));
+    ++seen[slots];
+  }
+  ASSERT_EQ(seen.size(), 6u);
+  for (auto& [slots, count] : seen) EXPECT_NEAR(count, kDraws / 6, kDraws / 6 * 0.15);
+}
+
+TEST(DealKind, DealsEachKindOnceAndNeverTheSameTwiceInARow) {
+  const struct {
+    std::vector<int> full;
+  } pools[] = {{{0, 1, 7, 8}}, {{2, 3, 4, 5, 6}}, {{0, 1, 2, 3, 4, 5, 6, 7, 8}}};
+  for (const auto& p : pools) {
+    Random random(11);
+    std::vector<int> pool = p.full;
+    std::vector<int> dealt;
+    for (int i = 0; i < 400; ++i) dealt.push_back(deal_kind(random, pool, p.full));
+
+    for (std::size_t i = 1; i < dealt.size(); ++i) ASSERT_NE(dealt[i], dealt[i - 1]) << i;
+    // The first round deals every kind; after that each refill leaves out the kind just dealt,
+    // so the rounds are one shorter and hold distinct kinds.
+    const std::size_t n = p.full.size();
+    EXPECT_EQ(std::set<int>(dealt.begin(), dealt.begin() + static_cast<long>(n)).size(), n);
+    for (std::size_t start = n; start + n - 1 <= dealt.size(); start += n - 1) {
+      std::set<int> round(dealt.begin() + static_cast<long>(start),
+                          dealt.begin() + static_cast<long>(start + n - 1));
+      EXPECT_EQ(round.size(), n - 1) << "round at " << start;
+      EXPECT_FALSE(round.count(dealt[start - 1])) << "round at " << start;
+    }
+    for (int kind : dealt) EXPECT_TRUE(std::count(p.full.begin(), p.full.end(), kind));
+  }
+}
+
+TEST(GroupLayout, OneToNineDistinctPlacesSpacedAndCentred) {
+  constexpr float kSpacing = 100;
+  for (int count = 1; count <= 9; ++count) {
+    const auto points = group_layout(count, kSpacing);
+    ASSERT_EQ(static_cast<int>(points.size()), count);
+    Vec2 sum;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      sum += points[i];
+      for (std::size_t j = i + 1; j < points.size(); ++j)
+        EXPECT_GE((points[i] - points[j]).length(), kSpacing * 0.99f)
+            << count << ": " << i << "," << j;
+    }
+    // Centred on the layout's middle, except the 4-and-3 of seven which is centred by rows.
+    if (count != 7) {
+      EXPECT_NEAR(sum.x / count, 0, 1e-3) << count;
+      EXPECT_NEAR(sum.y / count, 0, 1e-3) << count;
+    }
+  }
+}
+
+TEST(GroupLayout, FittedLayoutsStayInTheirAreaWithoutOverlap) {
+  const Vec2 area{960, 450};
+  const float scales[] = {0.7f, 0.5f, 0.5f, 0.45f, 0.35f, 0.3f, 0.3f, 0.3f, 0.3f};
+  for (int count = 1; count <= 9; ++count) {
+    const float item = 460 * scales[count - 1];
+    const auto points = fitted_layout(count, item, area);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_LE(std::abs(points[i].x) + item / 2, area.x / 2 + 0.5f) << count;
+      EXPECT_LE(std::abs(points[i].y) + item / 2, area.y / 2 + 0.5f) << count;
+      for (std::size_t j = i + 1; j < points.size(); ++j)
+        EXPECT_GE((points[i] - points[j]).length(), item) << count;
+    }
+  }
+}
+
+TEST(WinTitles, RandomTitlesComeFromTheSixAndAllAppear) {
+  Random random(3);
+  std::set<std::string> seen;
+  for (int i = 0; i < 300; ++i) seen.insert(random_title(random, kWinTitles));
+  EXPECT_EQ(seen, std::set<std::string>(kWinTitles.begin(), kWinTitles.end()));
+}
+
+}  // namespace
+}  // namespace nb::activities
