@@ -3,7 +3,7 @@
 #include <set>
 
 #include "activities/counting/counting_scene.h"
-#include "app/frame/first_scene.h"
+#include "app/frame/placeholder.h"
 #include "app/home/home_controller.h"
 #include "app/intro/intro.h"
 #include "app/playground/playground.h"
