@@ -80,7 +80,7 @@ void flip_rows(SDL_Surface* s) {
 }
 
 SurfacePtr stretched(SDL_Surface* src, int w, int h) {
-  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format));
   if (!out) return nullptr;
   if (w == src->w && h == src->h) {
     for (int y = 0; y < h; ++y)
@@ -90,6 +90,21 @@ SurfacePtr stretched(SDL_Surface* src, int w, int h) {
     return nullptr;
   }
   return out;
+}
+
+// The smallest rectangle holding every texel that is not fully transparent; empty if none.
+SDL_Rect visible_box(const SDL_Surface* s) {
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if (!(row[x] >> 24)) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
@@ -129,7 +144,7 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Op
       m_assets(std::move(assets_dir)),
       m_log(std::move(log)),
       m_options(options),
-      m_scaled(options.idle_frames, kScaledBudget, [](SDL_Texture*& t) { destroy_texture(t); }),
+      m_scaled(options.idle_frames, kScaledBudget, [](Scaled& t) { destroy_texture(t.texture); }),
       m_texts(options.idle_frames, kTextBudget, [](TextTexture& t) { destroy_texture(t.texture); }) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
@@ -158,9 +173,24 @@ void Renderer::report_missing(const std::string& what) {
 void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
   m_scaled.begin_frame();
   m_texts.begin_frame();
-  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(m_renderer);
+  m_offset = offset;
+  // A full-screen opaque backdrop hides whatever a clear would leave.
+  if (items.empty() || !covers_screen(items.front())) {
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+  }
   draw_over(items, offset);
+}
+
+bool Renderer::covers_screen(const DrawItem& item) {
+  if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.rotation != 0 || item.preserve_aspect ||
+      item.color.a < 1 || item.uv_offset != Vec2{} || item.uv_repeat != Vec2{1, 1})
+    return false;
+  const Sprite* s = sprite(item.sprite);
+  int w = 0, h = 0;
+  if (!s || !s->opaque || SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0) return false;
+  const Rect r = snapped({item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h});
+  return r.x <= 0 && r.y <= 0 && r.x + r.w >= static_cast<float>(w) && r.y + r.h >= static_cast<float>(h);
 }
 
 void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
@@ -222,6 +252,10 @@ Renderer::Sprite* Renderer::sprite(const std::string& name) {
   }
   bleed_edges(argb.get());
   s.opaque = fully_opaque(argb.get());
+  if (s.opaque && m_software) {
+    // Without alpha, in the target's own format, drawing it is a plain copy of rows.
+    if (SurfacePtr plain{SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0)}) argb = std::move(plain);
+  }
   s.w = argb->w;
   s.h = argb->h;
   s.surface = std::move(argb);
@@ -242,16 +276,30 @@ SDL_Texture* Renderer::full_texture(Sprite& s) {
   return s.texture;
 }
 
-SDL_Texture* Renderer::scaled_texture(const std::string& name, Sprite& s, int w, int h, bool flip) {
-  if (w == s.w && h == s.h && !flip) return full_texture(s);
-  ScaledKey key{name, w, h, flip};
-  if (SDL_Texture** t = m_scaled.find(key)) return *t;
+const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite& s, int w, int h, bool flip,
+                                                 bool crop) {
+  ScaledKey key{name, w, h, flip, crop};
+  if (const Scaled* t = m_scaled.find(key)) return t;
   SurfacePtr scaled = stretched(s.surface.get(), w, h);
   if (!scaled) return nullptr;
   if (flip) flip_rows(scaled.get());
-  SDL_Texture* t = make_texture(m_renderer, scaled.get());
-  if (!t) return nullptr;
-  return m_scaled.insert(key, t, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  Scaled entry;
+  entry.crop = {0, 0, w, h};
+  if (crop) {
+    // Transparent margins cost a blend per texel on every frame; most art has some.
+    entry.crop = visible_box(scaled.get());
+    if (entry.crop.w == 0) return &m_scaled.insert(key, entry, 0);
+    if (entry.crop.w * entry.crop.h < w * h) {
+      SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, entry.crop.w, entry.crop.h, 32, scaled->format->format));
+      if (!part) return nullptr;
+      SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(scaled.get(), &entry.crop, part.get(), nullptr);
+      scaled = std::move(part);
+    }
+  }
+  entry.texture = make_texture(m_renderer, scaled.get());
+  if (!entry.texture) return nullptr;
+  return &m_scaled.insert(key, entry, static_cast<std::size_t>(scaled->w) * static_cast<std::size_t>(scaled->h) * 4);
 }
 
 void Renderer::draw_image(const DrawItem& item) {
@@ -263,17 +311,25 @@ void Renderer::draw_image(const DrawItem& item) {
   const Vec2 repeat = item.uv_repeat;
   if (!(repeat.x > 0) || !(repeat.y > 0)) return;
 
+  const bool tiled = item.uv_offset != Vec2{} || repeat != Vec2{1, 1};
   SDL_Texture* tex = nullptr;
   int tw = s->w, th = s->h;
   bool flipped_in_texture = false;
+  const SDL_Rect* crop = nullptr;
   if (prescaling() && s->surface) {
     const long w = std::lround(r.w / repeat.x), h = std::lround(r.h / repeat.y);
-    if (w >= 1 && h >= 1 && w * h <= kMaxScaledPixels) {
-      tex = scaled_texture(item.sprite, *s, static_cast<int>(w), static_cast<int>(h), item.flip_x);
-      if (tex) {
+    const bool native = w == s->w && h == s->h && !item.flip_x;
+    // Opaque art drawn at its own size is best copied as it is; everything else gets a copy at
+    // the size drawn, cut to its visible part unless it repeats.
+    if (w >= 1 && h >= 1 && w * h <= kMaxScaledPixels && !(native && (s->opaque || tiled))) {
+      if (const Scaled* scaled = scaled_texture(item.sprite, *s, static_cast<int>(w), static_cast<int>(h), item.flip_x,
+                                                !tiled && !s->opaque)) {
+        if (!scaled->texture) return;
+        tex = scaled->texture;
         tw = static_cast<int>(w);
         th = static_cast<int>(h);
         flipped_in_texture = item.flip_x;
+        if (!tiled) crop = &scaled->crop;
       }
     }
   }
@@ -285,7 +341,20 @@ void Renderer::draw_image(const DrawItem& item) {
   SDL_SetTextureAlphaMod(tex, alpha);
   SDL_SetTextureBlendMode(tex, s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 
-  std::vector<TilePiece> pieces = wrap_pieces(r, tw, th, item.uv_offset, repeat, item.flip_x);
+  std::vector<TilePiece> pieces;
+  if (crop) {
+    TilePiece p;
+    p.sw = crop->w;
+    p.sh = crop->h;
+    p.dst = {r.x + static_cast<float>(crop->x), r.y + static_cast<float>(crop->y), static_cast<float>(crop->w),
+             static_cast<float>(crop->h)};
+    pieces.push_back(p);
+  } else {
+    pieces = wrap_pieces(r, tw, th, item.uv_offset, repeat, item.flip_x);
+    // A texture flipped beforehand holds the mirrored picture, so the sources are mirrored too.
+    if (flipped_in_texture)
+      for (TilePiece& p : pieces) p.sx = tw - p.sx - p.sw;
+  }
   const bool clip = item.rotation == 0 && overhangs(pieces, r);
   if (clip) {
     const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
@@ -294,9 +363,7 @@ void Renderer::draw_image(const DrawItem& item) {
   }
   const SDL_RendererFlip flip = item.flip_x && !flipped_in_texture ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
   const Vec2 centre = r.center();
-  for (TilePiece& p : pieces) {
-    // A texture flipped beforehand holds the mirrored picture, so the source is mirrored too.
-    if (flipped_in_texture) p.sx = tw - p.sx - p.sw;
+  for (const TilePiece& p : pieces) {
     const SDL_Rect src{p.sx, p.sy, p.sw, p.sh};
     const SDL_FRect dst = frect(p.dst);
     if (item.rotation == 0 && flip == SDL_FLIP_NONE) {

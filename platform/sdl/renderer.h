@@ -76,7 +76,12 @@ class Renderer {
     int w = 0, h = 0;  // the whole texture
     int pad = 0;       // outline width around the letters
   };
-  using ScaledKey = std::tuple<std::string, int, int, bool>;
+  struct Scaled {
+    SDL_Texture* texture = nullptr;  // null: nothing visible at this size
+    SDL_Rect crop{};                 // the part of the w x h picture the texture holds
+  };
+  // Sprite, width, height, flipped, cropped to what is visible.
+  using ScaledKey = std::tuple<std::string, int, int, bool, bool>;
   // Text, pixel size, alignment, bold, colour, outline colour.
   using TextKey = std::tuple<std::string, int, int, bool, std::uint32_t, std::uint32_t>;
 
@@ -86,7 +91,8 @@ class Renderer {
   void draw_text(const DrawItem& item);
   Sprite* sprite(const std::string& name);
   SDL_Texture* full_texture(Sprite& sprite);
-  SDL_Texture* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip);
+  const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip, bool crop);
+  bool covers_screen(const DrawItem& item);
   TTF_Font* font(bool bold, bool outline);
   const TextTexture* text_texture(const DrawItem& item, int px);
   void report_missing(const std::string& what);
@@ -100,7 +106,7 @@ class Renderer {
   bool m_ttf = false;
   Vec2 m_offset;
   std::map<std::string, Sprite, std::less<>> m_sprites;
-  FrameCache<ScaledKey, SDL_Texture*> m_scaled;
+  FrameCache<ScaledKey, Scaled> m_scaled;
   FrameCache<TextKey, TextTexture> m_texts;
   TTF_Font* m_fonts[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
   bool m_font_missing[2] = {false, false};
