@@ -46,11 +46,7 @@ void CountManager::on_start() {
 }
 
 void CountManager::on_update(double dt) {
-  if (idle_elapsed(touchtime, dt, engine(), Win_Panel)) {
-    set_flag(Count_Charecter, "wait", true);
-    invoke("animatiom_off", 0.2);
-    app::audio_later("NoAns_audioPlay", 1.5);
-  }
+  if (idle_elapsed(touchtime, dt, engine(), Win_Panel)) idle_prompt(*this, Count_Charecter);
   if (!Hint_on) remove_hand(Hand_obj);
 }
 
@@ -115,17 +111,9 @@ Sequence CountManager::spawn_obj() {
 }
 
 Sequence CountManager::Hint() {
-  if (!Hint_on) {
-    engine().prefs().set_int(app::key::Count_hint, 1);
-    co_return;
-  }
-  remove_hand(Hand_obj);
-  Hand_obj = &show_hand(*Hint_hand, *mcq_pos[static_cast<std::size_t>(pos1)]);
-  co_await wait(kHandAppears);
-  if (Hand_obj) glide_hand(*Hand_obj, *ans_obj);
-  co_await wait(kHandStays);
-  remove_hand(Hand_obj);
-  start_sequence(Hint());
+  return hint_cycles(
+      engine(), {Hint_on, Hand_obj, Hint_hand, mcq_pos[static_cast<std::size_t>(pos1)], ans_obj,
+                 app::key::Count_hint});
 }
 
 void CountManager::win_panel_open() {

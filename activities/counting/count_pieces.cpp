@@ -50,13 +50,9 @@ const Operations& Count_Drop::operations() const {
 void countClick::on_tap() {
   auto* manager = CountManager::instance_CountManager.get();
   if (!manager) return;
-  manager->CountNo += 1;
-  if (auto* tap = object().get<TapArea>()) tap->set_enabled(false);
-  engine().log(std::to_string(manager->CountNo));
+  const int counted = count_tap(*this, manager->CountNo);
   manager->countAudio_play();
-  Object& label = *manager->countImageNo;
-  label.get<Text>()->set_text(std::to_string(manager->CountNo));
-  engine().instantiate(label, object().world_position(), *manager->Main_obj);
+  put_badge(*manager->countImageNo, counted, object(), *manager->Main_obj);
 }
 
 }  // namespace nb::activities

@@ -28,33 +28,6 @@ constexpr float kBoxSize = 270;
 constexpr float kRowY = -165;
 constexpr float kRowStep = 270;
 
-std::string indexed(std::string_view field, int i) {
-  return std::string(field) + "[" + std::to_string(i) + "]";
-}
-
-Object& add_item_template(Object& templates, std::string name, int kind, float size) {
-  Object& item = templates.add_child(std::move(name));
-  item.set_size({size, size});
-  auto& image = item.add<Image>();
-  image.sprite = "item_" + std::to_string(kind);
-  image.raycast = false;
-  return item;
-}
-
-Object& add_count_label(Object& templates) {
-  Object& label = templates.add_child("countImageNo");
-  label.set_size({112, 112});
-  auto& badge = label.add<Image>();
-  badge.sprite = "button_round";
-  badge.color = Color::rgb(255, 190, 60);
-  badge.raycast = false;
-  auto& text = label.add<Text>();
-  text.font_size = 72;
-  text.color = Color::rgb(255, 255, 255);
-  text.outline = Color::rgb(200, 90, 20);
-  return label;
-}
-
 }  // namespace
 
 void build_counting_scene(Engine& engine, Object& root) {
@@ -85,7 +58,7 @@ void build_counting_scene(Engine& engine, Object& root) {
   board_image.raycast = false;
   for (int k = 1; k <= 9; ++k) {
     const auto points = fitted_layout(k, kItemSize * item_scale(k), kItemArea);
-    m.positions.push_back(&add_layout(board, indexed("positions", k - 1), points));
+    m.positions.push_back(&add_layout(board, field_name("positions", k - 1), points));
   }
   m.Main_obj = &add_container(board, "Main_obj");
 
@@ -103,7 +76,7 @@ void build_counting_scene(Engine& engine, Object& root) {
   m.ans_obj = &box;
 
   for (int i = 0; i < 3; ++i) {
-    Object& marker = canvas.add_child(indexed("mcq_pos", i));
+    Object& marker = canvas.add_child(field_name("mcq_pos", i));
     marker.set_anchor({0.5f, 1});
     marker.set_anchored_position({kBoardAt.x + kRowStep * static_cast<float>(i - 1), kRowY});
     marker.set_size({0, 0});
@@ -116,22 +89,23 @@ void build_counting_scene(Engine& engine, Object& root) {
       {{"right", Reaction::Cheer}, {"wrong1", Reaction::Oops}, {"wait", Reaction::Nudge}});
 
   for (int k = 0; k < 9; ++k) {
-    Object& item = add_item_template(
+    Object& item = add_picture_template(
         templates, std::string(kItemNames[static_cast<std::size_t>(k)]), k, kItemSize);
     item.add<TapArea>();
     item.add<countClick>();
     m.itoms.push_back(&item);
     m.itom_sound.push_back(
-        engine.audio().library().clip("item_" + std::to_string(k), indexed("itom_sound", k)));
+        engine.audio().library().clip("item_" + std::to_string(k), field_name("itom_sound", k)));
   }
   for (int k = 0; k < 9; ++k)
-    m.win_itom.push_back(&add_item_template(templates, indexed("win_itom", k), k, kWinItemSize));
+    m.win_itom.push_back(
+        &add_picture_template(templates, field_name("win_itom", k), k, kWinItemSize));
   for (int k = 0; k < 9; ++k) {
-    auto& piece = add_piece_template<Cound_Drag>(templates, indexed("mcq_countNo", k),
+    auto& piece = add_piece_template<Cound_Drag>(templates, field_name("mcq_countNo", k),
                                                  "tile_" + std::to_string(k + 1), k + 1);
     m.mcq_countNo.push_back(&piece.object());
   }
-  m.countImageNo = &add_count_label(templates);
+  m.countImageNo = &add_count_badge(templates, "countImageNo", 112);
   m.Hint_hand = &add_hand_template(templates);
   m.count_the_obj = engine.audio().library().clip("count_the_obj", "count_the_obj");
 
@@ -141,7 +115,7 @@ void build_counting_scene(Engine& engine, Object& root) {
   m.win__itom_text = win.line;
   for (int k = 1; k <= 9; ++k) {
     const auto points = fitted_layout(k, kWinItemSize * item_scale(k), kWinItemArea);
-    m.win_itom_pos.push_back(&add_layout(*win.area, indexed("win_itom_pos", k - 1), points));
+    m.win_itom_pos.push_back(&add_layout(*win.area, field_name("win_itom_pos", k - 1), points));
   }
   m.win_itom_parent = &add_container(*win.area, "win_itom_parent");
 

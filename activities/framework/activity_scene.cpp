@@ -23,18 +23,6 @@ Object& add_picture(Object& parent, std::string name, std::string sprite, Vec2 a
   return o;
 }
 
-Object& add_label(Object& parent, std::string name, std::string text, Vec2 at, Vec2 size,
-                  float font, Color color, Color outline) {
-  Object& o = parent.add_child(std::move(name));
-  o.set_anchored_position(at);
-  o.set_size(size);
-  auto& label = o.add<Text>(std::move(text));
-  label.font_size = font;
-  label.color = color;
-  label.outline = outline;
-  return o;
-}
-
 // Key frames relative to where the character rests.
 std::vector<AnimationClip::Key<Vec2>> moves(Vec2 rest,
                                             std::initializer_list<std::pair<double, Vec2>> keys) {
@@ -184,6 +172,45 @@ Object& add_container(Object& parent, std::string name) {
   o.set_stretch(true);
   o.set_size({0, 0});
   return o;
+}
+
+std::string field_name(std::string_view field, int i) {
+  return std::string(field) + "[" + std::to_string(i) + "]";
+}
+
+Object& add_label(Object& parent, std::string name, std::string text, Vec2 at, Vec2 size,
+                  float font, Color color, Color outline) {
+  Object& o = parent.add_child(std::move(name));
+  o.set_anchored_position(at);
+  o.set_size(size);
+  auto& label = o.add<Text>(std::move(text));
+  label.font_size = font;
+  label.color = color;
+  label.outline = outline;
+  return o;
+}
+
+Object& add_picture_template(Object& templates, std::string name, int kind, float size) {
+  Object& picture = templates.add_child(std::move(name));
+  picture.set_size({size, size});
+  auto& image = picture.add<Image>();
+  image.sprite = "item_" + std::to_string(kind);
+  image.raycast = false;
+  return picture;
+}
+
+Object& add_count_badge(Object& templates, std::string name, float size) {
+  Object& badge = templates.add_child(std::move(name));
+  badge.set_size({size, size});
+  auto& disc = badge.add<Image>();
+  disc.sprite = "button_round";
+  disc.color = Color::rgb(255, 190, 60);
+  disc.raycast = false;
+  auto& text = badge.add<Text>();
+  text.font_size = size * 0.64f;
+  text.color = Color::rgb(255, 255, 255);
+  text.outline = Color::rgb(200, 90, 20);
+  return badge;
 }
 
 }  // namespace nb::activities

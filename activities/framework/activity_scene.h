@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -57,6 +58,20 @@ Object& add_layout(Object& parent, std::string name, const std::vector<Vec2>& po
 
 // An empty container `name` covering its parent.
 Object& add_container(Object& parent, std::string name);
+
+// The name of entry `i` of a list field, which is how scene objects held in lists are named:
+// "McqPos[2]".
+std::string field_name(std::string_view field, int i);
+
+// A text label centred at `at`, with an outline when `outline` is not transparent.
+Object& add_label(Object& parent, std::string name, std::string text, Vec2 at, Vec2 size,
+                  float font, Color color, Color outline);
+
+// A picture template showing kind `kind` (0 to 8), `size` units square at scale 1.
+Object& add_picture_template(Object& templates, std::string name, int kind, float size);
+
+// The badge a tapped picture gets: its running count on a round orange disc.
+Object& add_count_badge(Object& templates, std::string name, float size);
 
 // An answer-piece template: an invisible touch image with the piece component, a touch group and
 // a trail, and a child "sprite" showing the tile.

@@ -86,6 +86,18 @@ void remove_hand(ObjRef& hand) {
   hand.reset();
 }
 
+Sequence hint_cycles(Engine& engine, HintHand hint) {
+  while (hint.wanted) {
+    remove_hand(hint.hand);
+    hint.hand = &show_hand(*hint.tmpl, *hint.from);
+    co_await wait(kHandAppears);
+    if (hint.hand) glide_hand(*hint.hand, *hint.to);
+    co_await wait(kHandStays);
+    remove_hand(hint.hand);
+  }
+  engine.prefs().set_int(hint.key, 1);
+}
+
 bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win_panel) {
   if (engine.input().touch_count() > 0 || (win_panel && win_panel->shown())) {
     touchtime = 0;
@@ -95,6 +107,24 @@ bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win
   if (touchtime <= kIdleSeconds) return false;
   touchtime = 0;
   return true;
+}
+
+void idle_prompt(Component& controller, const ObjRef& character) {
+  set_flag(character, "wait", true);
+  controller.invoke("animatiom_off", 0.2);
+  app::audio_later("NoAns_audioPlay", 1.5);
+}
+
+int count_tap(Component& picture, int& count) {
+  count += 1;
+  if (auto* tap = picture.object().get<TapArea>()) tap->set_enabled(false);
+  picture.engine().log(std::to_string(count));
+  return count;
+}
+
+Object& put_badge(Object& badge, int number, const Object& picture, Object& container) {
+  badge.get<Text>()->set_text(std::to_string(number));
+  return badge.engine().instantiate(badge, picture.world_position(), container);
 }
 
 void skip_question(Component& controller, std::initializer_list<std::string_view> next) {

@@ -72,6 +72,21 @@ void glide_hand(Object& hand, const Object& to);
 // Removes the hand if there is one.
 void remove_hand(ObjRef& hand);
 
+// What the hint hand of an activity works with: the controller's own fields, read at every cycle.
+struct HintHand {
+  const bool& wanted;    // Hint_on: false from the first touch on a piece
+  ObjRef& hand;          // Hand_obj: the hand on screen
+  ObjRef tmpl;           // Hint_hand
+  ObjRef from;           // the slot of the right piece
+  ObjRef to;             // the drop target
+  std::string_view key;  // the saved hint key
+};
+
+// The hint hand, run as a timed sequence of the controller: while the hint is wanted, every 2 s a
+// hand appears on the right piece's slot, glides to the target and goes. Once it is no longer
+// wanted the key is saved, so that the hand never shows again on this device.
+Sequence hint_cycles(Engine& engine, HintHand hint);
+
 // --- Idle prompt --------------------------------------------------------------------------------
 
 inline constexpr float kIdleSeconds = 13.f;
@@ -79,6 +94,18 @@ inline constexpr float kIdleSeconds = 13.f;
 // Advances the idle timer by one frame. It stays at 0 while a finger is on the screen or the win
 // panel is shown; true once it passes 13 s, and then it starts again from 0.
 bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win_panel);
+
+// The prompt when the timer runs out: the character nudges (its "wait" cleared by the controller's
+// "animatiom_off" 0.2 s later) and the voice calls the child back 1.5 s later.
+void idle_prompt(Component& controller, const ObjRef& character);
+
+// --- Counting by tapping ------------------------------------------------------------------------
+
+// A tapped picture counts once: one more in `count`, its own tap area off, the count in the debug
+// log. Returns the new count.
+int count_tap(Component& picture, int& count);
+// A copy of the count badge showing `number`, on `picture` inside `container`.
+Object& put_badge(Object& badge, int number, const Object& picture, Object& container);
 
 // --- Skip ---------------------------------------------------------------------------------------
 
