@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "activities/compare/compare_scene.h"
 #include "activities/counting/counting_scene.h"
 #include "app/frame/placeholder.h"
 #include "app/home/home_controller.h"
@@ -36,7 +37,7 @@ void register_scenes(Engine& engine) {
   scenes.set(scene::Scene2, "scene2", build_intro_scene2);
   scenes.set(scene::Home, "Home", build_home_scene);
   scenes.set(scene::Counting, "Counting", activities::build_counting_scene);
-  later(scene::Compare, "Compare");
+  scenes.set(scene::Compare, "Compare", activities::build_compare_scene);
   later(scene::Arrangement, "Arrangement");
   later(scene::AddSubMenu, "AddSubMenu");
   later(scene::PracticeMenu, "PracticeMenu");

@@ -1,0 +1,74 @@
+#include "activities/compare/compare_pieces.h"
+
+#include "activities/compare/compare_manager.h"
+#include "activities/framework/question_loop.h"
+#include "app/audio/audio_controller.h"
+
+namespace nb::activities {
+
+using app::Audio_controller;
+
+namespace {
+
+compare_manager* manager() {
+  return compare_manager::instance_compare_manager.get();
+}
+
+// Both groups count the same way, each with its own tally and its own container for the badges.
+void count_picture(Component& picture, int compare_manager::*count,
+                   ObjRef compare_manager::*container) {
+  compare_manager* m = manager();
+  if (!m) return;
+  const int n = count_tap(picture, m->*count);
+  put_badge(*m->countNo_image, n, picture.object(), *(m->*container));
+  app::play_sound(&Audio_controller::G_number_sound, n);
+}
+
+}  // namespace
+
+void Compare_Drag::touched() {
+  compare_manager* m = manager();
+  if (!m) return;
+  m->mcq_orderChange(object());
+  app::play_sound(sign);
+  m->Hint_on = false;
+}
+
+Component* Compare_Drag::controller() const {
+  return manager();
+}
+
+const Canvas* Compare_Drag::canvas() const {
+  compare_manager* m = manager();
+  return m ? m->MyCanvas.get() : nullptr;
+}
+
+void Compare_drop::on_drop(PointerEvent& event) {
+  AnswerPiece* piece = AnswerPiece::dropped(event);
+  compare_manager* m = manager();
+  if (!piece || !m) return;
+  judge_one_drop(*this, size, *piece, *m, m->Comp_Charecter, "right", "wrong1");
+}
+
+void Compare_drop::animatiom_off() {
+  compare_manager* m = manager();
+  if (!m) return;
+  set_flag(m->Comp_Charecter, "right", false);
+  set_flag(m->Comp_Charecter, "wrong1", false);
+}
+
+const Operations& Compare_drop::operations() const {
+  static const Operations ops =
+      Operations::of<Compare_drop>({{"animatiom_off", &Compare_drop::animatiom_off}});
+  return ops;
+}
+
+void compare_one_count::on_tap() {
+  count_picture(*this, &compare_manager::Count_one, &compare_manager::left_obj_parent);
+}
+
+void compare_two_count::on_tap() {
+  count_picture(*this, &compare_manager::count_Two, &compare_manager::right_obj_parent);
+}
+
+}  // namespace nb::activities
