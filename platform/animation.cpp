@@ -90,6 +90,7 @@ bool Animator::get_bool(const std::string& name) const {
 void Animator::on_create() {
   m_rest_position = object().anchored_position();
   m_rest_scale = object().scale();
+  if (auto* image = object().get<Image>()) m_rest_alpha = image->color.a;
   m_have_rest = true;
 }
 

@@ -82,6 +82,7 @@ class Animator : public ComponentOf<Animator> {
   Tick m_ticks = 0;
   Vec2 m_rest_position;
   Vec2 m_rest_scale{1, 1};
+  float m_rest_alpha = 1;
   bool m_have_rest = false;
   bool m_looping = false;
   float m_rotation = 0;

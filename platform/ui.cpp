@@ -188,7 +188,10 @@ void Scrollbar::follow(const PointerEvent& e) {
       (e.position.x - object().world_position().x) / std::max(object().world_scale().x, 1e-6f);
   const float track = object().size().x - h->size().x * h->scale().x;
   if (track <= 0) return;
-  set_value((local_x - m_grab_offset + track / 2) / track);
+  // A finger has no finer resolution than this; rounding keeps pixel arithmetic from turning an
+  // exact 0.95 into 0.9499.
+  const float v = (local_x - m_grab_offset + track / 2) / track;
+  set_value(std::round(v * 10000.f) / 10000.f);
 }
 
 void Scrollbar::on_pointer_down(PointerEvent& e) {

@@ -140,12 +140,13 @@ T& add_back_slider(Object& canvas, int scene) {
   handle.add<Image>().sprite = "slider_handle";
   auto& bar = slider.add<Scrollbar>();
   bar.handle = &handle;
-  // While the finger is on it the slider swells a little, so the child sees it respond.
+  // While the finger is on it the track glows and dims, so the child sees it respond. Only its
+  // colour moves: a changing size would move the handle under the finger.
   auto& animator = slider.add<Animator>();
   AnimationClip pulse;
   pulse.length = 0.6;
   pulse.loop = true;
-  pulse.scale = {{0, {1.f, 1.f}}, {0.3, {1.06f, 1.06f}}, {0.6, {1.f, 1.f}}};
+  pulse.alpha = {{0, 1.f}, {0.3, 0.7f}, {0.6, 1.f}};
   animator.while_set["backAnim"] = pulse;
   T& back = slider.add<T>();
   back.BackToScene = scene;
