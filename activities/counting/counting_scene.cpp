@@ -42,7 +42,8 @@ void build_counting_scene(Engine& engine, Object& root) {
 
   Object& title = canvas.add_child("title");
   title.set_anchor({0.5f, 0});
-  title.set_anchored_position({kBoardAt.x, 68});
+  // Nudged right of the board's middle, clear of the back slider on narrow screens.
+  title.set_anchored_position({kBoardAt.x + 60, 68});
   title.set_size({1000, 110});
   auto& title_text = title.add<Text>("How many?");
   title_text.font_size = 84;
