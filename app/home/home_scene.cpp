@@ -1,6 +1,7 @@
 // The home scene's content: sky, drifting clouds, the scrolling landscape with its layers and
 // activity buttons, and the toggles. Layout in canvas units of a 1920x1080 reference screen.
 #include "app/audio/audio_controller.h"
+#include "app/frame/scene_parts.h"
 #include "app/frame/scenes.h"
 #include "app/home/home_controller.h"
 
@@ -9,27 +10,6 @@ namespace nb::app {
 namespace {
 
 constexpr float kLandscapeWidth = 5760;  // three reference screens
-
-Object& image(Object& parent, std::string name, std::string sprite, Vec2 at, Vec2 size, bool touch = false) {
-  Object& o = parent.add_child(std::move(name));
-  o.set_local_position(at);
-  o.set_size(size);
-  auto& img = o.add<Image>();
-  img.sprite = std::move(sprite);
-  img.raycast = touch;
-  return o;
-}
-
-Object& label(Object& parent, std::string name, std::string text, Vec2 at, float size) {
-  Object& o = parent.add_child(std::move(name));
-  o.set_local_position(at);
-  o.set_size({size * 8, size * 1.6f});
-  auto& t = o.add<Text>(std::move(text));
-  t.font_size = size;
-  t.color = Color::rgb(255, 255, 255);
-  t.outline = Color::rgb(46, 104, 170);
-  return o;
-}
 
 Object& clouds(Object& canvas, std::string name, float y, float height, float repeat, float speed, float alpha) {
   Object& strip = canvas.add_child(std::move(name));
@@ -61,28 +41,22 @@ Object& toggle(Object& canvas, std::string name, Vec2 at, const char* on_sprite,
   b.set_draw_order(40);
   b.add<Image>().sprite = "button_round";
   b.add<Button>();
-  image(b, "on", on_sprite, {0, -4}, {96, 96});
-  image(b, "off", off_sprite, {0, -4}, {96, 96}).set_shown(false);
+  add_picture(b, "on", on_sprite, {0, -4}, {96, 96});
+  add_picture(b, "off", off_sprite, {0, -4}, {96, 96}).set_shown(false);
   return b;
 }
 
 }  // namespace
 
 void build_home_scene(Engine& engine, Object& root) {
-  Object& canvas = root.add_child("Canvas");
-  canvas.add<Canvas>();
-  canvas.add<CanvasScaler>();
+  Object& canvas = add_canvas(root, "Canvas");
   canvas.add<Canvas_match_Handler>();
   auto& home = canvas.add_child("HomeController").add<HomeController>();
 
-  Object& sky = canvas.add_child("sky");
-  sky.set_stretch(true);
-  sky.set_size({0, 0});
-  auto& sky_image = sky.add<Image>();
-  sky_image.sprite = "land_sky";
-  sky_image.raycast = false;
-  image(canvas, "sun", "sun", {0, 0}, {260, 260}).set_anchor({1, 0});
-  canvas.find_child("sun")->set_anchored_position({-260, 150});
+  add_backdrop(canvas, "sky", "land_sky");
+  Object& sun = add_picture(canvas, "sun", "sun", {0, 0}, {260, 260});
+  sun.set_anchor({1, 0});
+  sun.set_anchored_position({-260, 150});
   clouds(canvas, "clouds_far", 120, 150, 7, 0.004f, 0.7f);
   clouds(canvas, "clouds_near", 250, 210, 5, 0.009f, 0.95f);
 
@@ -98,13 +72,13 @@ void build_home_scene(Engine& engine, Object& root) {
   scroll.content = &content;
   home.scrollRect = &scroll;
 
-  Object& mount = image(content, "mount", "land_mountains", {0, -40}, {6400, 600});
-  Object& fog = image(content, "fogcloud", "land_fog", {0, 150}, {6400, 400});
-  image(content, "hills", "land_hills", {0, 0}, {kLandscapeWidth, 1080});
+  Object& mount = add_picture(content, "mount", "land_mountains", {0, -40}, {6400, 600});
+  Object& fog = add_picture(content, "fogcloud", "land_fog", {0, 150}, {6400, 400});
+  add_picture(content, "hills", "land_hills", {0, 0}, {kLandscapeWidth, 1080});
   home.mount = &mount;
   home.fogcloud = &fog;
-  label(content, "title", "Numbloom", {-kLandscapeWidth / 2 + 760, -300}, 150);
-  label(content, "subtitle", "Let's play with numbers!", {-kLandscapeWidth / 2 + 760, -160}, 64);
+  add_title(content, "title", "Numbloom", {-kLandscapeWidth / 2 + 760, -300}, 150);
+  add_title(content, "subtitle", "Let's play with numbers!", {-kLandscapeWidth / 2 + 760, -160}, 64);
 
   const Activity activities[] = {
       {"Counting_btn", "Counting", "item_0", scene::Counting, nullptr},
@@ -123,8 +97,8 @@ void build_home_scene(Engine& engine, Object& root) {
     b.set_size({300, 300});
     b.add<Image>().sprite = "button_round";
     auto& button = b.add<Button>();
-    image(b, "icon", a.icon, {0, -8}, {190, 190});
-    label(b, "label", a.title, {0, 200}, 64);
+    add_picture(b, "icon", a.icon, {0, -8}, {190, 190});
+    add_title(b, "label", a.title, {0, 200}, 64);
     const int scene_no = a.scene;
     const auto before = a.before;
     button.add_listener([] { play_sound(&Audio_controller::Button_Clip); });
@@ -171,7 +145,7 @@ void build_home_scene(Engine& engine, Object& root) {
   gate.set_draw_order(60);
   gate.add<Image>().color = {0, 0, 0, 0.45f};
   gate.set_shown(false);
-  Object& popup = image(gate, "Popup", "panel", {0, 0}, {900, 520}, true);
+  Object& popup = add_picture(gate, "Popup", "panel", {0, 0}, {900, 520}, true);
   home.ParentGate_Panel = &gate;
   home.Popup = &popup;
 }

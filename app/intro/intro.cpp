@@ -4,6 +4,7 @@
 #include "app/audio/clip_table.h"
 #include "app/bubble/bubble_on.h"
 #include "app/fish/fish_anim.h"
+#include "app/frame/scene_parts.h"
 #include "app/frame/scenes.h"
 #include "services/app_services.h"
 
@@ -55,15 +56,8 @@ const Operations& scene_2::operations() const {
 namespace {
 
 Object& canvas_with_sky(Object& root) {
-  Object& canvas = root.add_child("Canvas");
-  canvas.add<Canvas>();
-  canvas.add<CanvasScaler>();
-  Object& sky = canvas.add_child("sky");
-  sky.set_stretch(true);
-  sky.set_size({0, 0});
-  auto& image = sky.add<Image>();
-  image.sprite = "land_sky";
-  image.raycast = false;
+  Object& canvas = add_canvas(root, "Canvas");
+  add_backdrop(canvas, "sky", "land_sky");
   return canvas;
 }
 
@@ -74,17 +68,6 @@ Object& full_cover(Object& canvas, std::string name) {
   cover.set_draw_order(80);
   cover.add<Image>().sprite = "cover";
   return cover;
-}
-
-Object& title(Object& parent, Vec2 at, float size) {
-  Object& o = parent.add_child("title");
-  o.set_local_position(at);
-  o.set_size({size * 7, size * 1.5f});
-  auto& text = o.add<Text>("Numbloom");
-  text.font_size = size;
-  text.color = Color::rgb(255, 255, 255);
-  text.outline = Color::rgb(46, 104, 170);
-  return o;
 }
 
 // A pop-in for titles and characters: small, a little too big, settled.
@@ -104,7 +87,7 @@ void build_intro_scene1(Engine& engine, Object& root) {
   add_app_services(root);
 
   Object& canvas = canvas_with_sky(root);
-  Object& logo = title(canvas, {0, -40}, 190);
+  Object& logo = add_title(canvas, "title", "Numbloom", {0, -40}, 190);
   auto& intro = logo.add<scene_1>();
   // The title's pop-in starts the bubbles once it has settled.
   auto& anim = logo.add<Animation>();
@@ -143,31 +126,15 @@ void build_intro_scene1(Engine& engine, Object& root) {
 
 void build_intro_scene2(Engine&, Object& root) {
   Object& canvas = canvas_with_sky(root);
-  Object& hills = canvas.add_child("hills");
-  hills.set_size({5760, 1080});
-  hills.set_local_position({0, 0});
-  auto& hill_image = hills.add<Image>();
-  hill_image.sprite = "land_hills";
-  hill_image.raycast = false;
+  add_picture(canvas, "hills", "land_hills", {0, 0}, {5760, 1080});
 
-  Object& logo = title(canvas, {0, -250}, 170);
+  Object& logo = add_title(canvas, "title", "Numbloom", {0, -250}, 170);
   logo.add<Animation>().clip = pop_in(0.6);
-  Object& hello = canvas.add_child("hello");
-  hello.set_local_position({0, -90});
-  hello.set_size({1200, 110});
-  auto& hello_text = hello.add<Text>("Let's play with numbers!");
-  hello_text.font_size = 72;
-  hello_text.color = Color::rgb(255, 255, 255);
-  hello_text.outline = Color::rgb(46, 104, 170);
+  add_title(canvas, "hello", "Let's play with numbers!", {0, -90}, 72);
 
   const char* kids[] = {"boy", "girl"};
   for (int i = 0; i < 2; ++i) {
-    Object& kid = canvas.add_child(kids[i]);
-    kid.set_local_position({i == 0 ? -330.f : 330.f, 230});
-    kid.set_size({380, 380});
-    auto& img = kid.add<Image>();
-    img.sprite = kids[i];
-    img.raycast = false;
+    Object& kid = add_picture(canvas, kids[i], kids[i], {i == 0 ? -330.f : 330.f, 230}, {380, 380});
     auto& hop = kid.add<Animation>();
     hop.clip.length = 0.8;
     hop.clip.loop = true;
