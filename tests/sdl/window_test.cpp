@@ -44,14 +44,14 @@ class Probe : public ComponentOf<Probe> {
 
 Probe* g_probe = nullptr;
 
-// The whole window loop on SDL's offscreen video driver: no display needed.
+// The whole window loop on SDL's dummy video driver: no display, no GL driver loaded.
 TEST(Window, RunsFramesOnTheDeviceItProvidesAndQuitsWhenAsked) {
   const fs::path data = fs::temp_directory_path() / ("numbloom_window_" + std::to_string(::getpid()));
   fs::create_directories(data);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
-  if (SDL_VideoInit("offscreen") != 0) GTEST_SKIP() << "no offscreen video driver: " << SDL_GetError();
+  if (SDL_VideoInit("dummy") != 0) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
   SDL_VideoQuit();
 
   Engine engine;
