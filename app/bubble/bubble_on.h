@@ -11,6 +11,8 @@ class bubbleON : public ComponentOf<bubbleON> {
 
   // A second copy loses only this behaviour: its object stays and survives scene changes too.
   void on_create() override;
+  // Shows the bubble object; the scene number is not used.
+  void Enable_Bubble(int Scene_No);
   std::string_view type_name() const override { return "bubbleON"; }
 };
 

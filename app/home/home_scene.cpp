@@ -69,6 +69,9 @@ void build_home_scene(Engine& engine, Object& root) {
   auto& scroll = viewport.add<ScrollView>();
   Object& content = viewport.add_child("content");
   content.set_size({kLandscapeWidth, 1080});
+  // Standing on the bottom edge: a taller screen shows more sky, never a gap under the hills.
+  content.set_anchor({0.5f, 1});
+  content.set_anchored_position({0, -540});
   scroll.content = &content;
   home.scrollRect = &scroll;
 
