@@ -171,6 +171,8 @@ bool SdlDevice::internet_reachable() const {
   return m_online;
 }
 
+// A desktop has no share sheet; the clipboard is where a parent can paste from. The subject
+// only matters to mail-like targets, so it is left out.
 void SdlDevice::share_text(std::string_view, std::string_view text) {
   if (SDL_SetClipboardText(std::string(text).c_str()) != 0) {
     m_log(std::string("Could not copy the shared text to the clipboard: ") + SDL_GetError());

@@ -127,7 +127,6 @@ int run_window(Engine& engine, const WindowOptions& options) {
   if (audio.open(audio_error)) engine.set_audio_backend(&audio);
   else engine.log("No audio device (" + audio_error + "), running silent");
 
-  int status = 0;
   {
     Renderer renderer(sdl.renderer, options.assets_dir, log);
     EventRouter router(engine.input());
@@ -168,7 +167,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
   }
   engine.set_audio_backend(nullptr);
   engine.set_device(nullptr);
-  return status;
+  return 0;
 }
 
 bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path, std::string& error) {

@@ -195,8 +195,19 @@ bool Renderer::covers_screen(const DrawItem& item) {
 
 void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
   m_offset = offset;
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
   for (const DrawItem& item : items) {
     if (!(item.color.a > 0) || !usable(item.rect)) continue;
+    // Off screen (a scrolled-away page, a piece flying in): no scaled copy, no drawing. A turned
+    // image reaches past its corners, hence the margin; text may overflow its rectangle by any
+    // amount and costs little once cached, so it is always drawn.
+    const float margin = item.rotation != 0 ? std::max(item.rect.w, item.rect.h) : 0;
+    const float x = item.rect.x + offset.x, y = item.rect.y + offset.y;
+    if (item.kind == DrawItem::Kind::Image && out_w > 0 &&
+        (x + item.rect.w + margin < 0 || y + item.rect.h + margin < 0 || x - margin > static_cast<float>(out_w) ||
+         y - margin > static_cast<float>(out_h)))
+      continue;
     if (item.kind == DrawItem::Kind::Text) draw_text(item);
     else if (item.sprite.empty()) draw_rect(item);
     else draw_image(item);
