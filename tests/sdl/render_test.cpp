@@ -180,6 +180,17 @@ TEST_P(RenderTest, MissingImageIsReportedOnceAndDrawsNothing) {
   EXPECT_TRUE(near(pixel(s.get(), 75, 25), {255, 0, 0}));
 }
 
+TEST_P(RenderTest, ImagesReachingInFromOffScreenAreDrawn) {
+  DrawItem edge = image("red", {-40, 10, 50, 20});
+  // Wholly left of the screen until turned a quarter: then it reaches 20 pixels in.
+  DrawItem turned = image("red", {-30, 10, 20, 80});
+  turned.rotation = 90;
+  auto s = draw({edge, turned});
+  EXPECT_TRUE(near(pixel(s.get(), 5, 20), {255, 0, 0}));
+  EXPECT_TRUE(near(pixel(s.get(), 15, 50), {255, 0, 0}));
+  EXPECT_TRUE(near(pixel(s.get(), 25, 50), kBlack));
+}
+
 INSTANTIATE_TEST_SUITE_P(ScaledOrPrescaled, RenderTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Prescaled" : "ScaledWhileDrawing"; });
 
