@@ -128,7 +128,7 @@ void build_compare_scene(Engine& engine, Object& root) {
   m.McqParent = &add_container(canvas, "McqParent");
 
   m.Comp_Charecter = &add_character(
-      canvas, "Comp_Charecter", "girl", {1, 1}, {-195, -190}, 340,
+      canvas, "Comp_Charecter", "girl", {1, 1}, {-180, -180}, 320,
       {{"right", Reaction::Cheer}, {"wrong1", Reaction::Oops}, {"wait", Reaction::Nudge}});
 
   for (int k = 0; k < 9; ++k) {
