@@ -20,7 +20,8 @@ constexpr Tick kFrame = kTicksPerSecond / 60;
 std::string assets_dir() {
   if (const char* dir = std::getenv("NUMBLOOM_ASSETS")) return dir;
   // Where the asset pipeline writes by default, beside the sources this was built from.
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "build" / "assets").string();
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "build" / "assets")
+      .string();
 }
 
 double peak_rss_mb() {
@@ -65,11 +66,13 @@ void build_busy(Engine&, Object& root) {
   cloud_image.uv_repeat = {3, 1};
   clouds.add<Drift>();
 
-  const char* sprites[] = {"tile_1", "tile_2", "tile_3", "tile_4", "tile_5", "item_0", "item_3",  "item_6",
-                           "bubble", "fish_a", "fish_b", "bee",    "snail",  "heart",  "star_rate", "sparkle"};
+  const char* sprites[] = {"tile_1", "tile_2", "tile_3",    "tile_4", "tile_5", "item_0",
+                           "item_3", "item_6", "bubble",    "fish_a", "fish_b", "bee",
+                           "snail",  "heart",  "star_rate", "sparkle"};
   for (int i = 0; i < 60; ++i) {
     Object& o = canvas.add_child("Sprite" + std::to_string(i));
-    o.set_local_position({-840.f + 150.f * static_cast<float>(i % 12), -330.f + 160.f * static_cast<float>(i / 12)});
+    o.set_local_position(
+        {-840.f + 150.f * static_cast<float>(i % 12), -330.f + 160.f * static_cast<float>(i / 12)});
     const float size = 110.f + 15.f * static_cast<float>(i % 5);
     o.set_size({size, size});
     auto& image = o.add<Image>();
@@ -97,7 +100,8 @@ struct BusyScene {
   }
   void advance() {
     engine.frame(kFrame);
-    if (Object* counter = engine.find("Label0")) counter->get<Text>()->set_text(std::to_string(engine.frame_count()));
+    if (Object* counter = engine.find("Label0"))
+      counter->get<Text>()->set_text(std::to_string(engine.frame_count()));
   }
 };
 

@@ -28,7 +28,9 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool is_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 constexpr double kOnlineRecheckSeconds = 5;
 
@@ -40,7 +42,8 @@ bool url_allowed(std::string_view url) {
     if (c <= 0x20 || c == 0x7f) return false;
   for (std::string_view scheme : {"http://", "https://"}) {
     // The web needs a host: "http:///etc/passwd" is a file in disguise.
-    if (starts_with_nocase(url, scheme)) return url.size() > scheme.size() && url[scheme.size()] != '/';
+    if (starts_with_nocase(url, scheme))
+      return url.size() > scheme.size() && url[scheme.size()] != '/';
   }
   return starts_with_nocase(url, "market://") && url.size() > 9;
 }
@@ -56,10 +59,13 @@ bool valid_package_id(std::string_view id) {
   return true;
 }
 
-std::vector<std::string> application_dirs(const char* data_home, const char* data_dirs, const char* home) {
+std::vector<std::string> application_dirs(const char* data_home, const char* data_dirs,
+                                          const char* home) {
   std::vector<std::string> dirs;
-  if (data_home && data_home[0] == '/') dirs.emplace_back(data_home);
-  else if (home && home[0] == '/') dirs.push_back(std::string(home) + "/.local/share");
+  if (data_home && data_home[0] == '/')
+    dirs.emplace_back(data_home);
+  else if (home && home[0] == '/')
+    dirs.push_back(std::string(home) + "/.local/share");
   std::string_view list = data_dirs && data_dirs[0] ? data_dirs : "/usr/local/share:/usr/share";
   while (!list.empty()) {
     const auto colon = list.find(':');
@@ -86,7 +92,8 @@ std::string find_desktop_entry(std::string_view id, const std::vector<std::strin
 
 bool has_usable_interface(const ifaddrs* list) {
   for (const ifaddrs* i = list; i; i = i->ifa_next) {
-    if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_RUNNING))
+    if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP) ||
+        !(i->ifa_flags & IFF_RUNNING))
       continue;
     if (i->ifa_addr->sa_family == AF_INET) {
       const auto* a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
@@ -120,8 +127,10 @@ SdlDevice::~SdlDevice() {
 }
 
 void SdlDevice::set_never_sleep(bool never) {
-  if (never) SDL_DisableScreenSaver();
-  else SDL_EnableScreenSaver();
+  if (never)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
 }
 
 void SdlDevice::open_haptic() {
@@ -145,7 +154,8 @@ Vec2 SdlDevice::shake_offset(float height) const {
   // A quick, decaying wobble: enough to feel like a buzz, too short to disturb a child's aim.
   const double amplitude = height * 0.012 * (1 - t / kShakeSeconds);
   const double w = 2 * std::numbers::pi * t;
-  return {static_cast<float>(amplitude * std::sin(w * 18)), static_cast<float>(amplitude * 0.5 * std::cos(w * 13))};
+  return {static_cast<float>(amplitude * std::sin(w * 18)),
+          static_cast<float>(amplitude * 0.5 * std::cos(w * 13))};
 }
 
 bool SdlDevice::open_url(std::string_view url) {
@@ -197,9 +207,10 @@ bool SdlDevice::launch_app(std::string_view package_id) {
     m_log("Refused to launch \"" + id + "\": not a valid application id");
     return false;
   }
-  const auto dirs = m_app_dirs_set ? m_app_dirs
-                                   : application_dirs(std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS"),
-                                                      std::getenv("HOME"));
+  const auto dirs = m_app_dirs_set
+                        ? m_app_dirs
+                        : application_dirs(std::getenv("XDG_DATA_HOME"),
+                                           std::getenv("XDG_DATA_DIRS"), std::getenv("HOME"));
   const std::string entry = find_desktop_entry(id, dirs);
   if (entry.empty()) {
     m_log("Cannot launch " + id + ": not installed (no " + id + ".desktop)");

@@ -26,7 +26,8 @@ bool valid_package_id(std::string_view id);
 
 // Where desktop entries live: $XDG_DATA_HOME (or ~/.local/share), then $XDG_DATA_DIRS (or
 // /usr/local/share:/usr/share), each with "/applications". Relative entries are ignored.
-std::vector<std::string> application_dirs(const char* data_home, const char* data_dirs, const char* home);
+std::vector<std::string> application_dirs(const char* data_home, const char* data_dirs,
+                                          const char* home);
 
 // The path of "<id>.desktop" in the first directory that has it, or empty.
 std::string find_desktop_entry(std::string_view id, const std::vector<std::string>& dirs);
@@ -67,7 +68,10 @@ class SdlDevice : public DeviceServices {
   // How being online is found out (the interfaces, by default); asked at most every few seconds.
   void set_online_probe(std::function<bool()> probe) { m_probe = std::move(probe); }
   // Where desktop entries are looked for; set by tests, else from the environment.
-  void set_application_dirs(std::vector<std::string> dirs) { m_app_dirs = std::move(dirs); m_app_dirs_set = true; }
+  void set_application_dirs(std::vector<std::string> dirs) {
+    m_app_dirs = std::move(dirs);
+    m_app_dirs_set = true;
+  }
 
   static constexpr double kShakeSeconds = 0.25;
   static constexpr double kShareSeconds = 2.0;

@@ -27,8 +27,10 @@ class FrameCache {
   void begin_frame() {
     ++m_frame;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-      if (m_frame - it->second.used > m_max_idle) it = erase(it);
-      else ++it;
+      if (m_frame - it->second.used > m_max_idle)
+        it = erase(it);
+      else
+        ++it;
     }
   }
 
@@ -51,7 +53,8 @@ class FrameCache {
     while (m_max_cost && m_cost > m_max_cost && m_entries.size() > 1) {
       auto oldest = m_entries.end();
       for (auto e = m_entries.begin(); e != m_entries.end(); ++e)
-        if (e != it && (oldest == m_entries.end() || e->second.used < oldest->second.used)) oldest = e;
+        if (e != it && (oldest == m_entries.end() || e->second.used < oldest->second.used))
+          oldest = e;
       erase(oldest);
     }
     return it->second.value;

@@ -90,16 +90,19 @@ int run_window(Engine& engine, const WindowOptions& options) {
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(options.width, kMinWidth), std::max(options.height, kMinHeight), flags);
+  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, std::max(options.width, kMinWidth),
+                                std::max(options.height, kMinHeight), flags);
   if (!sdl.window) {
     engine.log(std::string("Cannot open the window: ") + SDL_GetError());
     return 1;
   }
   SDL_SetWindowMinimumSize(sdl.window, kMinWidth, kMinHeight);
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  sdl.renderer =
+      SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!sdl.renderer) {
-    engine.log(std::string("No accelerated renderer (") + SDL_GetError() + "), drawing in software");
+    engine.log(std::string("No accelerated renderer (") + SDL_GetError() +
+               "), drawing in software");
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!sdl.renderer) {
@@ -119,13 +122,16 @@ int run_window(Engine& engine, const WindowOptions& options) {
     engine.prefs().open(std::string(dir) + "prefs.json");
     SDL_free(dir);
   } else {
-    engine.log(std::string("No folder for preferences (") + SDL_GetError() + "): progress is not kept");
+    engine.log(std::string("No folder for preferences (") + SDL_GetError() +
+               "): progress is not kept");
   }
 
   MixerAudio audio(options.assets_dir, log);
   std::string audio_error;
-  if (audio.open(audio_error)) engine.set_audio_backend(&audio);
-  else engine.log("No audio device (" + audio_error + "), running silent");
+  if (audio.open(audio_error))
+    engine.set_audio_backend(&audio);
+  else
+    engine.log("No audio device (" + audio_error + "), running silent");
 
   {
     Renderer renderer(sdl.renderer, options.assets_dir, log);
@@ -157,7 +163,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
       device.reap_children();
 
       renderer.draw(build_draw_list(engine), device.shake_offset(drawable.y));
-      if (const float a = device.share_notice_alpha(); a > 0) renderer.draw_over(share_notice(renderer, drawable, a));
+      if (const float a = device.share_notice_alpha(); a > 0)
+        renderer.draw_over(share_notice(renderer, drawable, a));
       SDL_RenderPresent(sdl.renderer);
 
       // Vsync paces the loop where it works; elsewhere (no vsync, a hidden window) this does.
@@ -170,7 +177,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
   return 0;
 }
 
-bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path, std::string& error) {
+bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path,
+                     std::string& error) {
   SurfacePtr frame = render_frame(engine, assets_dir, error);
   if (!frame) return false;
   // The window has no alpha either; an RGB file says so.

@@ -21,6 +21,7 @@ int run_window(Engine& engine, const WindowOptions& options);
 
 // Draws the engine's current frame with SDL's software renderer at the engine's screen size and
 // saves it as a PNG. No display is needed.
-bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path, std::string& error);
+bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path,
+                     std::string& error);
 
 }  // namespace nb::sdl

@@ -42,7 +42,9 @@ bool MixerAudio::open(std::string& error) {
   return true;
 }
 
-std::string MixerAudio::path_of(const std::string& asset) const { return m_assets + "/audio/" + asset + ".ogg"; }
+std::string MixerAudio::path_of(const std::string& asset) const {
+  return m_assets + "/audio/" + asset + ".ogg";
+}
 
 void MixerAudio::report_missing(const std::string& asset, const char* why) {
   if (m_log) m_log("Missing sound \"" + asset + "\" (" + path_of(asset) + "), silent: " + why);
@@ -85,8 +87,10 @@ void MixerAudio::play(int channel, const Clip& clip, bool loop) {
 
 void MixerAudio::stop(int channel) {
   if (!m_open) return;
-  if (channel == 0) Mix_HaltMusic();
-  else Mix_HaltGroup(kSoundGroup);
+  if (channel == 0)
+    Mix_HaltMusic();
+  else
+    Mix_HaltGroup(kSoundGroup);
 }
 
 void MixerAudio::set_muted(int channel, bool muted) {

@@ -27,8 +27,8 @@ void destroy_texture(SDL_Texture*& t) {
 }
 
 std::uint32_t pack(const Color& c) {
-  return std::uint32_t{to_byte(c.r)} << 24 | std::uint32_t{to_byte(c.g)} << 16 | std::uint32_t{to_byte(c.b)} << 8 |
-         std::uint32_t{to_byte(c.a)};
+  return std::uint32_t{to_byte(c.r)} << 24 | std::uint32_t{to_byte(c.g)} << 16 |
+         std::uint32_t{to_byte(c.b)} << 8 | std::uint32_t{to_byte(c.a)};
 }
 
 // Fully transparent texels take the colour of their visible neighbours, so that filtering while
@@ -84,7 +84,8 @@ SurfacePtr stretched(SDL_Surface* src, int w, int h) {
   if (!out) return nullptr;
   if (w == src->w && h == src->h) {
     for (int y = 0; y < h; ++y)
-      std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch, static_cast<Uint8*>(src->pixels) + y * src->pitch,
+      std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch,
+                  static_cast<Uint8*>(src->pixels) + y * src->pitch,
                   static_cast<std::size_t>(w) * 4);
   } else if (SDL_SoftStretchLinear(src, nullptr, out.get(), nullptr) != 0) {
     return nullptr;
@@ -96,7 +97,8 @@ SurfacePtr stretched(SDL_Surface* src, int w, int h) {
 SDL_Rect visible_box(const SDL_Surface* s) {
   int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
   for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x) {
       if (!(row[x] >> 24)) continue;
       x0 = std::min(x0, x), x1 = std::max(x1, x);
@@ -117,16 +119,20 @@ SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
 }
 
 bool usable(const Rect& r) {
-  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w > 0 && r.h > 0;
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) &&
+         r.w > 0 && r.h > 0;
 }
 
-SDL_FRect frect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_FRect frect(const Rect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
 
 // Edges on whole pixels. The software renderer would truncate position and size on its own, and
 // the accelerated one would blur the edges, so both draw the same pixels this way.
 Rect snapped(const Rect& r) {
   const float x0 = std::round(r.x), y0 = std::round(r.y);
-  const float x1 = std::max(x0 + 1, std::round(r.x + r.w)), y1 = std::max(y0 + 1, std::round(r.y + r.h));
+  const float x1 = std::max(x0 + 1, std::round(r.x + r.w)),
+              y1 = std::max(y0 + 1, std::round(r.y + r.h));
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -145,7 +151,8 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Op
       m_log(std::move(log)),
       m_options(options),
       m_scaled(options.idle_frames, kScaledBudget, [](Scaled& t) { destroy_texture(t.texture); }),
-      m_texts(options.idle_frames, kTextBudget, [](TextTexture& t) { destroy_texture(t.texture); }) {
+      m_texts(options.idle_frames, kTextBudget,
+              [](TextTexture& t) { destroy_texture(t.texture); }) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
     m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -183,14 +190,17 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
 }
 
 bool Renderer::covers_screen(const DrawItem& item) {
-  if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.rotation != 0 || item.preserve_aspect ||
-      item.color.a < 1 || item.uv_offset != Vec2{} || item.uv_repeat != Vec2{1, 1})
+  if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.rotation != 0 ||
+      item.preserve_aspect || item.color.a < 1 || item.uv_offset != Vec2{} ||
+      item.uv_repeat != Vec2{1, 1})
     return false;
   const Sprite* s = sprite(item.sprite);
   int w = 0, h = 0;
   if (!s || !s->opaque || SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0) return false;
-  const Rect r = snapped({item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h});
-  return r.x <= 0 && r.y <= 0 && r.x + r.w >= static_cast<float>(w) && r.y + r.h >= static_cast<float>(h);
+  const Rect r =
+      snapped({item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h});
+  return r.x <= 0 && r.y <= 0 && r.x + r.w >= static_cast<float>(w) &&
+         r.y + r.h >= static_cast<float>(h);
 }
 
 void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
@@ -205,18 +215,22 @@ void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
     const float margin = item.rotation != 0 ? std::max(item.rect.w, item.rect.h) : 0;
     const float x = item.rect.x + offset.x, y = item.rect.y + offset.y;
     if (item.kind == DrawItem::Kind::Image && out_w > 0 &&
-        (x + item.rect.w + margin < 0 || y + item.rect.h + margin < 0 || x - margin > static_cast<float>(out_w) ||
-         y - margin > static_cast<float>(out_h)))
+        (x + item.rect.w + margin < 0 || y + item.rect.h + margin < 0 ||
+         x - margin > static_cast<float>(out_w) || y - margin > static_cast<float>(out_h)))
       continue;
-    if (item.kind == DrawItem::Kind::Text) draw_text(item);
-    else if (item.sprite.empty()) draw_rect(item);
-    else draw_image(item);
+    if (item.kind == DrawItem::Kind::Text)
+      draw_text(item);
+    else if (item.sprite.empty())
+      draw_rect(item);
+    else
+      draw_image(item);
   }
 }
 
 void Renderer::draw_rect(const DrawItem& item) {
   Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
-  const SDL_Color c{to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b), to_byte(item.color.a)};
+  const SDL_Color c{to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b),
+                    to_byte(item.color.a)};
   if (item.rotation == 0) {
     SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
@@ -227,11 +241,13 @@ void Renderer::draw_rect(const DrawItem& item) {
   const double a = item.rotation * std::numbers::pi / 180.0;
   const float cs = static_cast<float>(std::cos(a)), sn = static_cast<float>(std::sin(a));
   const Vec2 c0 = r.center();
-  const Vec2 corners[4] = {{-r.w / 2, -r.h / 2}, {r.w / 2, -r.h / 2}, {r.w / 2, r.h / 2}, {-r.w / 2, r.h / 2}};
+  const Vec2 corners[4] = {
+      {-r.w / 2, -r.h / 2}, {r.w / 2, -r.h / 2}, {r.w / 2, r.h / 2}, {-r.w / 2, r.h / 2}};
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) {
     // Clockwise on screen for positive degrees, as the sprites turn.
-    v[i].position = {c0.x + corners[i].x * cs - corners[i].y * sn, c0.y + corners[i].x * sn + corners[i].y * cs};
+    v[i].position = {c0.x + corners[i].x * cs - corners[i].y * sn,
+                     c0.y + corners[i].x * sn + corners[i].y * cs};
     v[i].color = c;
     v[i].tex_coord = {0, 0};
   }
@@ -240,32 +256,39 @@ void Renderer::draw_rect(const DrawItem& item) {
 }
 
 Renderer::Sprite* Renderer::sprite(const std::string& name) {
-  if (auto it = m_sprites.find(name); it != m_sprites.end()) return it->second.missing ? nullptr : &it->second;
+  if (auto it = m_sprites.find(name); it != m_sprites.end())
+    return it->second.missing ? nullptr : &it->second;
   Sprite& s = m_sprites[name];
   const std::string path = m_assets + "/images/" + name + ".png";
   SurfacePtr loaded(IMG_Load(path.c_str()));
-  SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+  SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)
+                         : nullptr);
   if (!argb) {
     s.missing = true;
     report_missing("Missing image \"" + name + "\" (" + path + "), not drawn: " + IMG_GetError());
     return nullptr;
   }
   loaded.reset();
-  if ((m_max_texture_w && argb->w > m_max_texture_w) || (m_max_texture_h && argb->h > m_max_texture_h)) {
+  if ((m_max_texture_w && argb->w > m_max_texture_w) ||
+      (m_max_texture_h && argb->h > m_max_texture_h)) {
     // Too large for this renderer's textures: draw from the largest copy it takes.
-    const Rect fit = fit_inside({0, 0, static_cast<float>(m_max_texture_w ? m_max_texture_w : argb->w),
-                                 static_cast<float>(m_max_texture_h ? m_max_texture_h : argb->h)},
-                                static_cast<float>(argb->w), static_cast<float>(argb->h));
-    report_missing("Image \"" + name + "\" is " + std::to_string(argb->w) + "x" + std::to_string(argb->h) +
+    const Rect fit =
+        fit_inside({0, 0, static_cast<float>(m_max_texture_w ? m_max_texture_w : argb->w),
+                    static_cast<float>(m_max_texture_h ? m_max_texture_h : argb->h)},
+                   static_cast<float>(argb->w), static_cast<float>(argb->h));
+    report_missing("Image \"" + name + "\" is " + std::to_string(argb->w) + "x" +
+                   std::to_string(argb->h) +
                    ", more than this renderer's largest texture; drawn from a reduced copy");
-    SurfacePtr reduced = stretched(argb.get(), std::max(1, static_cast<int>(fit.w)), std::max(1, static_cast<int>(fit.h)));
+    SurfacePtr reduced = stretched(argb.get(), std::max(1, static_cast<int>(fit.w)),
+                                   std::max(1, static_cast<int>(fit.h)));
     if (reduced) argb = std::move(reduced);
   }
   bleed_edges(argb.get());
   s.opaque = fully_opaque(argb.get());
   if (s.opaque && m_software) {
     // Without alpha, in the target's own format, drawing it is a plain copy of rows.
-    if (SurfacePtr plain{SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0)}) argb = std::move(plain);
+    if (SurfacePtr plain{SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0)})
+      argb = std::move(plain);
   }
   s.w = argb->w;
   s.h = argb->h;
@@ -274,7 +297,8 @@ Renderer::Sprite* Renderer::sprite(const std::string& name) {
     // The GPU keeps its own copy; ours is not needed again.
     if (!full_texture(s)) {
       s.missing = true;
-      report_missing("Image \"" + name + "\" could not become a texture, not drawn: " + SDL_GetError());
+      report_missing("Image \"" + name +
+                     "\" could not become a texture, not drawn: " + SDL_GetError());
       return nullptr;
     }
     s.surface.reset();
@@ -287,8 +311,8 @@ SDL_Texture* Renderer::full_texture(Sprite& s) {
   return s.texture;
 }
 
-const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite& s, int w, int h, bool flip,
-                                                 bool crop) {
+const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite& s, int w, int h,
+                                                 bool flip, bool crop) {
   ScaledKey key{name, w, h, flip, crop};
   if (const Scaled* t = m_scaled.find(key)) return t;
   SurfacePtr scaled = stretched(s.surface.get(), w, h);
@@ -301,7 +325,8 @@ const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite
     entry.crop = visible_box(scaled.get());
     if (entry.crop.w == 0) return &m_scaled.insert(key, entry, 0);
     if (entry.crop.w * entry.crop.h < w * h) {
-      SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, entry.crop.w, entry.crop.h, 32, scaled->format->format));
+      SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, entry.crop.w, entry.crop.h, 32,
+                                                     scaled->format->format));
       if (!part) return nullptr;
       SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
       SDL_BlitSurface(scaled.get(), &entry.crop, part.get(), nullptr);
@@ -310,7 +335,8 @@ const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite
   }
   entry.texture = make_texture(m_renderer, scaled.get());
   if (!entry.texture) return nullptr;
-  return &m_scaled.insert(key, entry, static_cast<std::size_t>(scaled->w) * static_cast<std::size_t>(scaled->h) * 4);
+  return &m_scaled.insert(
+      key, entry, static_cast<std::size_t>(scaled->w) * static_cast<std::size_t>(scaled->h) * 4);
 }
 
 void Renderer::draw_image(const DrawItem& item) {
@@ -333,8 +359,9 @@ void Renderer::draw_image(const DrawItem& item) {
     // Opaque art drawn at its own size is best copied as it is; everything else gets a copy at
     // the size drawn, cut to its visible part unless it repeats.
     if (w >= 1 && h >= 1 && w * h <= kMaxScaledPixels && !(native && (s->opaque || tiled))) {
-      if (const Scaled* scaled = scaled_texture(item.sprite, *s, static_cast<int>(w), static_cast<int>(h), item.flip_x,
-                                                !tiled && !s->opaque)) {
+      if (const Scaled* scaled =
+              scaled_texture(item.sprite, *s, static_cast<int>(w), static_cast<int>(h), item.flip_x,
+                             !tiled && !s->opaque)) {
         if (!scaled->texture) return;
         tex = scaled->texture;
         tw = static_cast<int>(w);
@@ -350,15 +377,16 @@ void Renderer::draw_image(const DrawItem& item) {
   const Uint8 alpha = to_byte(item.color.a);
   SDL_SetTextureColorMod(tex, to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b));
   SDL_SetTextureAlphaMod(tex, alpha);
-  SDL_SetTextureBlendMode(tex, s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(tex,
+                          s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 
   std::vector<TilePiece> pieces;
   if (crop) {
     TilePiece p;
     p.sw = crop->w;
     p.sh = crop->h;
-    p.dst = {r.x + static_cast<float>(crop->x), r.y + static_cast<float>(crop->y), static_cast<float>(crop->w),
-             static_cast<float>(crop->h)};
+    p.dst = {r.x + static_cast<float>(crop->x), r.y + static_cast<float>(crop->y),
+             static_cast<float>(crop->w), static_cast<float>(crop->h)};
     pieces.push_back(p);
   } else {
     pieces = wrap_pieces(r, tw, th, item.uv_offset, repeat, item.flip_x);
@@ -369,10 +397,12 @@ void Renderer::draw_image(const DrawItem& item) {
   const bool clip = item.rotation == 0 && overhangs(pieces, r);
   if (clip) {
     const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
-    const SDL_Rect c{x0, y0, static_cast<int>(std::ceil(r.x + r.w)) - x0, static_cast<int>(std::ceil(r.y + r.h)) - y0};
+    const SDL_Rect c{x0, y0, static_cast<int>(std::ceil(r.x + r.w)) - x0,
+                     static_cast<int>(std::ceil(r.y + r.h)) - y0};
     SDL_RenderSetClipRect(m_renderer, &c);
   }
-  const SDL_RendererFlip flip = item.flip_x && !flipped_in_texture ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+  const SDL_RendererFlip flip =
+      item.flip_x && !flipped_in_texture ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
   const Vec2 centre = r.center();
   for (const TilePiece& p : pieces) {
     const SDL_Rect src{p.sx, p.sy, p.sw, p.sh};
@@ -406,7 +436,8 @@ const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px
   const bool outlined = item.outline.a > 0;
   Color fg = item.color;
   fg.a = 1;  // alpha is applied when drawing, so a fade reuses one texture
-  TextKey key{item.text, px, static_cast<int>(item.align), item.bold, pack(fg), outlined ? pack(item.outline) : 0};
+  TextKey key{item.text, px,       static_cast<int>(item.align),
+              item.bold, pack(fg), outlined ? pack(item.outline) : 0};
   if (TextTexture* t = m_texts.find(key)) return t;
 
   const bool multiline = item.text.find('\n') != std::string::npos;
@@ -467,14 +498,18 @@ void Renderer::draw_text(const DrawItem& item) {
   const TextTexture* t = text_texture(item, px);
   if (!t) return;
   const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
-  const float ink_w = static_cast<float>(t->w - 2 * t->pad), ink_h = static_cast<float>(t->h - 2 * t->pad);
+  const float ink_w = static_cast<float>(t->w - 2 * t->pad),
+              ink_h = static_cast<float>(t->h - 2 * t->pad);
   float x = r.x + (r.w - ink_w) / 2;
-  if (item.align == Align::Left) x = r.x;
-  else if (item.align == Align::Right) x = r.x + r.w - ink_w;
+  if (item.align == Align::Left)
+    x = r.x;
+  else if (item.align == Align::Right)
+    x = r.x + r.w - ink_w;
   const float y = r.y + (r.h - ink_h) / 2;
   // Whole pixels keep the letters sharp.
-  const SDL_FRect dst{std::round(x) - static_cast<float>(t->pad), std::round(y) - static_cast<float>(t->pad),
-                      static_cast<float>(t->w), static_cast<float>(t->h)};
+  const SDL_FRect dst{std::round(x) - static_cast<float>(t->pad),
+                      std::round(y) - static_cast<float>(t->pad), static_cast<float>(t->w),
+                      static_cast<float>(t->h)};
   SDL_SetTextureAlphaMod(t->texture, to_byte(item.color.a));
   if (item.rotation == 0) {
     SDL_RenderCopyF(m_renderer, t->texture, nullptr, &dst);
@@ -485,8 +520,9 @@ void Renderer::draw_text(const DrawItem& item) {
   }
 }
 
-SurfacePtr render_items(const std::vector<DrawItem>& items, int width, int height, const std::string& assets_dir,
-                        LogFn log, Renderer::Options options, std::string& error) {
+SurfacePtr render_items(const std::vector<DrawItem>& items, int width, int height,
+                        const std::string& assets_dir, LogFn log, Renderer::Options options,
+                        std::string& error) {
   if (width <= 0 || height <= 0) {
     error = "bad screen size " + std::to_string(width) + "x" + std::to_string(height);
     return nullptr;
@@ -517,7 +553,8 @@ SurfacePtr render_frame(Engine& engine, const std::string& assets_dir, std::stri
     if (std::find(seen.begin(), seen.end(), line) == seen.end()) engine.log(line);
   };
   return render_items(build_draw_list(engine), static_cast<int>(std::lround(size.x)),
-                      static_cast<int>(std::lround(size.y)), assets_dir, log_once, Renderer::Options{}, error);
+                      static_cast<int>(std::lround(size.y)), assets_dir, log_once,
+                      Renderer::Options{}, error);
 }
 
 }  // namespace nb::sdl

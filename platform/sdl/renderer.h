@@ -65,7 +65,7 @@ class Renderer {
 
  private:
   struct Sprite {
-    SurfacePtr surface;             // kept on the software renderer, to scale from
+    SurfacePtr surface;              // kept on the software renderer, to scale from
     SDL_Texture* texture = nullptr;  // full-size texture, made when first needed
     int w = 0, h = 0;
     bool opaque = false;
@@ -91,7 +91,8 @@ class Renderer {
   void draw_text(const DrawItem& item);
   Sprite* sprite(const std::string& name);
   SDL_Texture* full_texture(Sprite& sprite);
-  const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip, bool crop);
+  const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip,
+                               bool crop);
   bool covers_screen(const DrawItem& item);
   TTF_Font* font(bool bold, bool outline);
   const TextTexture* text_texture(const DrawItem& item, int px);
@@ -119,8 +120,9 @@ inline Uint8 to_byte(float c) {
 }
 
 // Draws `items` with the software renderer on a new RGB surface of `width` x `height`.
-SurfacePtr render_items(const std::vector<DrawItem>& items, int width, int height, const std::string& assets_dir,
-                        LogFn log, Renderer::Options options, std::string& error);
+SurfacePtr render_items(const std::vector<DrawItem>& items, int width, int height,
+                        const std::string& assets_dir, LogFn log, Renderer::Options options,
+                        std::string& error);
 
 // The engine's current frame at its screen size, as the window would show it. Debug-log lines
 // about missing assets are written once per engine, however many frames are rendered.

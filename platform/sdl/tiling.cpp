@@ -15,7 +15,8 @@ struct Span {
 // One axis: texture coordinate range [offset, offset + repeat) laid over [pos, pos + len).
 std::vector<Span> wrap_axis(double pos, double len, int tex, double offset, double repeat) {
   std::vector<Span> spans;
-  if (!(len > 0) || tex <= 0 || !(repeat > 0) || !std::isfinite(offset) || !std::isfinite(repeat)) return spans;
+  if (!(len > 0) || tex <= 0 || !(repeat > 0) || !std::isfinite(offset) || !std::isfinite(repeat))
+    return spans;
   // Only the fraction matters, and dropping the whole part keeps precision as clouds drift far.
   const double start = offset - std::floor(offset);
   const double end = start + std::min(repeat, static_cast<double>(kMaxTilesPerAxis));
@@ -36,7 +37,8 @@ std::vector<Span> wrap_axis(double pos, double len, int tex, double offset, doub
 
 }  // namespace
 
-std::vector<TilePiece> wrap_pieces(Rect dst, int tex_w, int tex_h, Vec2 uv_offset, Vec2 uv_repeat, bool flip_x) {
+std::vector<TilePiece> wrap_pieces(Rect dst, int tex_w, int tex_h, Vec2 uv_offset, Vec2 uv_repeat,
+                                   bool flip_x) {
   const auto xs = wrap_axis(dst.x, dst.w, tex_w, uv_offset.x, uv_repeat.x);
   const auto ys = wrap_axis(dst.y, dst.h, tex_h, uv_offset.y, uv_repeat.y);
   std::vector<TilePiece> pieces;
@@ -60,8 +62,8 @@ std::vector<TilePiece> wrap_pieces(Rect dst, int tex_w, int tex_h, Vec2 uv_offse
 
 bool overhangs(const std::vector<TilePiece>& pieces, Rect dst, float slack) {
   for (const TilePiece& p : pieces) {
-    if (p.dst.x < dst.x - slack || p.dst.y < dst.y - slack || p.dst.x + p.dst.w > dst.x + dst.w + slack ||
-        p.dst.y + p.dst.h > dst.y + dst.h + slack)
+    if (p.dst.x < dst.x - slack || p.dst.y < dst.y - slack ||
+        p.dst.x + p.dst.w > dst.x + dst.w + slack || p.dst.y + p.dst.h > dst.y + dst.h + slack)
       return true;
   }
   return false;

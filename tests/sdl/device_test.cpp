@@ -25,10 +25,11 @@ TEST(DeviceLinks, OnlyWebAndStoreLinksAreOpened) {
   for (const char* ok : {"https://example.org/", "http://example.org/a?b=c", "HTTPS://Example.org",
                          "market://details?id=org.example.game"})
     EXPECT_TRUE(url_allowed(ok)) << ok;
-  for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.org", "https://",
-                          "http:///etc/passwd", "market://", "https://example.org/a b", "https://example.org\n--x",
-                          "mailto:someone@example.org", " https://example.org", "httpsx://example.org",
-                          "/usr/bin/xterm", "smb://host/share", "https:example.org"})
+  for (const char* bad :
+       {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.org", "https://",
+        "http:///etc/passwd", "market://", "https://example.org/a b", "https://example.org\n--x",
+        "mailto:someone@example.org", " https://example.org", "httpsx://example.org",
+        "/usr/bin/xterm", "smb://host/share", "https:example.org"})
     EXPECT_FALSE(url_allowed(bad)) << bad;
   EXPECT_FALSE(url_allowed("https://example.org/" + std::string(3000, 'a')));
 }
@@ -42,18 +43,20 @@ TEST(DeviceLinks, RefusedLinkIsLoggedAndNotOpened) {
 }
 
 TEST(DeviceApps, PackageIdsAreCheckedStrictly) {
-  for (const char* ok : {"org.example.Game", "com.example.math_game", "org.gnome.Calculator", "firefox-esr", "a"})
+  for (const char* ok :
+       {"org.example.Game", "com.example.math_game", "org.gnome.Calculator", "firefox-esr", "a"})
     EXPECT_TRUE(valid_package_id(ok)) << ok;
-  for (const char* bad : {"", "-v", "--help", ".hidden", "org..example", "org.example.", "org/example", "../evil",
-                          "a b", "org.example;rm", "org.example$(x)", "org.ex\xc3\xa9mple", "_x", "org.example\n"})
+  for (const char* bad :
+       {"", "-v", "--help", ".hidden", "org..example", "org.example.", "org/example", "../evil",
+        "a b", "org.example;rm", "org.example$(x)", "org.ex\xc3\xa9mple", "_x", "org.example\n"})
     EXPECT_FALSE(valid_package_id(bad)) << bad;
   EXPECT_FALSE(valid_package_id(std::string(256, 'a')));
 }
 
 TEST(DeviceApps, DesktopEntryFoldersFollowTheEnvironment) {
   EXPECT_EQ(application_dirs(nullptr, nullptr, "/home/kid"),
-            (std::vector<std::string>{"/home/kid/.local/share/applications", "/usr/local/share/applications",
-                                      "/usr/share/applications"}));
+            (std::vector<std::string>{"/home/kid/.local/share/applications",
+                                      "/usr/local/share/applications", "/usr/share/applications"}));
   EXPECT_EQ(application_dirs("/data/home/", "/opt/share:relative:/srv/share/:", "/home/kid"),
             (std::vector<std::string>{"/data/home/applications", "/opt/share/applications",
                                       "/srv/share/applications"}));
@@ -68,14 +71,15 @@ class LaunchTest : public ::testing::Test {
     fs::create_directories(root / "home" / "applications");
     fs::create_directories(root / "system" / "applications");
     fs::create_directories(root / "bin");
-    std::ofstream(root / "system" / "applications" / "org.example.Game.desktop") << "[Desktop Entry]\nName=Game\n";
+    std::ofstream(root / "system" / "applications" / "org.example.Game.desktop")
+        << "[Desktop Entry]\nName=Game\n";
     // Not a regular file: must not count as installed.
     fs::create_directories(root / "home" / "applications" / "org.example.Folder.desktop");
     // Stands in for the real launcher: records its arguments, one per line.
     const fs::path fake = root / "bin" / "gtk-launch";
-    std::ofstream(fake) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << (root / "args").string()
-                        << ".tmp\"\nmv \"" << (root / "args").string() << ".tmp\" \"" << (root / "args").string()
-                        << "\"\n";
+    std::ofstream(fake) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \""
+                        << (root / "args").string() << ".tmp\"\nmv \"" << (root / "args").string()
+                        << ".tmp\" \"" << (root / "args").string() << "\"\n";
     fs::permissions(fake, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     old_path = path ? path : "";
@@ -89,7 +93,8 @@ class LaunchTest : public ::testing::Test {
     return {(root / "home" / "applications").string(), (root / "system" / "applications").string()};
   }
   std::vector<std::string> read_args() {
-    for (int i = 0; i < 500 && !fs::exists(root / "args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(root / "args"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(root / "args");
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -100,7 +105,8 @@ class LaunchTest : public ::testing::Test {
 };
 
 TEST_F(LaunchTest, FindsTheEntryAndStartsTheLauncherWithTheIdAsOneArgument) {
-  EXPECT_EQ(find_desktop_entry("org.example.Game", dirs()), (root / "system/applications/org.example.Game.desktop").string());
+  EXPECT_EQ(find_desktop_entry("org.example.Game", dirs()),
+            (root / "system/applications/org.example.Game.desktop").string());
   EXPECT_EQ(find_desktop_entry("org.example.Folder", dirs()), "");
   EXPECT_EQ(find_desktop_entry("org.example.Other", dirs()), "");
 
@@ -158,7 +164,8 @@ class Interfaces {
   }
   void add_without_address(unsigned flags) { push(nullptr, flags); }
   const ifaddrs* list() {
-    for (std::size_t i = 0; i < m_items.size(); ++i) m_items[i]->ifa_next = i + 1 < m_items.size() ? m_items[i + 1].get() : nullptr;
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+      m_items[i]->ifa_next = i + 1 < m_items.size() ? m_items[i + 1].get() : nullptr;
     return m_items.empty() ? nullptr : m_items.front().get();
   }
 

@@ -32,7 +32,8 @@ void write_tone(const std::string& path, double seconds) {
   u16(16);
   out.write("data", 4);
   u32(samples * 2);
-  for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i / 50) % 2 ? 800 : -800));
+  for (std::uint32_t i = 0; i < samples; ++i)
+    u16(static_cast<std::uint16_t>((i / 50) % 2 ? 800 : -800));
 }
 
 class MixerTest : public ::testing::Test {
@@ -40,7 +41,8 @@ class MixerTest : public ::testing::Test {
   void SetUp() override {
     // A device that plays to nowhere, so this runs on machines without sound.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const char* name : {"a", "b", "c"}) write_tone((assets.path() / "audio" / name).string() + ".ogg", 2);
+    for (const char* name : {"a", "b", "c"})
+      write_tone((assets.path() / "audio" / name).string() + ".ogg", 2);
     write_tone((assets.path() / "audio" / "tune.ogg").string(), 3);
     std::string error;
     if (!mixer.open(error)) GTEST_SKIP() << "no audio device even with the dummy driver: " << error;
@@ -72,7 +74,8 @@ TEST_F(MixerTest, SoundsOverlapAndMusicLoopsOnItsOwnChannel) {
   EXPECT_EQ(Mix_PlayingMusic(), 0);
   EXPECT_EQ(Mix_Playing(-1), 1);
   // More one-shots than channels: the oldest give way, nothing is refused.
-  for (int i = 0; i < MixerAudio::kSoundChannels + 5; ++i) mixer.play(1, clip(i % 2 ? "a" : "b"), false);
+  for (int i = 0; i < MixerAudio::kSoundChannels + 5; ++i)
+    mixer.play(1, clip(i % 2 ? "a" : "b"), false);
   EXPECT_EQ(Mix_Playing(-1), MixerAudio::kSoundChannels);
   EXPECT_TRUE(logs.empty());
 }

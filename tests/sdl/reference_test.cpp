@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 const std::string kAssets = NUMBLOOM_ASSETS;
 const std::string kReference = std::string(NUMBLOOM_TEST_DATA) + "/sdl/playground_ref.png";
 
-bool have_assets() { return fs::exists(kAssets + "/images/index.tsv") && fs::exists(kAssets + "/fonts"); }
+bool have_assets() {
+  return fs::exists(kAssets + "/images/index.tsv") && fs::exists(kAssets + "/fonts");
+}
 
 // Loose enough for filtering and glyph rasterising to differ a little between library versions;
 // tight enough that a lost title (under 1% of the pixels) or mirrored tiles fail.
@@ -51,7 +53,8 @@ Difference compare(const SDL_Surface* a, const SDL_Surface* b) {
 // The playground scene as the game shows it, half a second in, on a 1280 x 720 screen.
 SurfacePtr render_playground(std::string& error, std::vector<std::string>* logs = nullptr) {
   Engine engine;
-  if (auto* device = dynamic_cast<HeadlessDevice*>(&engine.device())) device->set_screen_size({1280, 720});
+  if (auto* device = dynamic_cast<HeadlessDevice*>(&engine.device()))
+    device->set_screen_size({1280, 720});
   engine.audio().library().load_index(kAssets + "/audio/index.tsv");
   app::register_scenes(engine);
   const int index = engine.scenes().index_of("Playground");
@@ -96,7 +99,8 @@ TEST(Reference, ComparisonNoticesSmallFaults) {
   SurfacePtr reference(IMG_Load(kReference.c_str()));
   ASSERT_TRUE(reference) << IMG_GetError();
   Engine engine;
-  if (auto* device = dynamic_cast<HeadlessDevice*>(&engine.device())) device->set_screen_size({1280, 720});
+  if (auto* device = dynamic_cast<HeadlessDevice*>(&engine.device()))
+    device->set_screen_size({1280, 720});
   app::register_scenes(engine);
   engine.load_scene(engine.scenes().index_of("Playground"));
   HeadlessDriver driver(engine);
@@ -109,16 +113,25 @@ TEST(Reference, ComparisonNoticesSmallFaults) {
   };
   auto is_tile = [](const DrawItem& item) { return item.sprite.rfind("tile_", 0) == 0; };
   const std::vector<std::pair<const char*, std::vector<DrawItem>>> faults = {
-      {"tiles 12 px off", faulty([&](DrawItem& d) { if (is_tile(d)) d.rect.x += 12; })},
-      {"tiles mirrored", faulty([&](DrawItem& d) { if (is_tile(d)) d.flip_x = !d.flip_x; })},
-      {"tiles a shade dark", faulty([&](DrawItem& d) { if (is_tile(d)) d.color = d.color.times({0.8f, 0.8f, 0.8f, 1}); })},
-      {"text lost", faulty([](DrawItem& d) { if (d.kind == DrawItem::Kind::Text) d.color.a = 0; })},
+      {"tiles 12 px off", faulty([&](DrawItem& d) {
+         if (is_tile(d)) d.rect.x += 12;
+       })},
+      {"tiles mirrored", faulty([&](DrawItem& d) {
+         if (is_tile(d)) d.flip_x = !d.flip_x;
+       })},
+      {"tiles a shade dark", faulty([&](DrawItem& d) {
+         if (is_tile(d)) d.color = d.color.times({0.8f, 0.8f, 0.8f, 1});
+       })},
+      {"text lost", faulty([](DrawItem& d) {
+         if (d.kind == DrawItem::Kind::Text) d.color.a = 0;
+       })},
   };
   for (const auto& [what, fault] : faults) {
     SurfacePtr frame = render_items(fault, 1280, 720, kAssets, nullptr, Renderer::Options{}, error);
     ASSERT_TRUE(frame) << error;
     const Difference d = compare(frame.get(), reference.get());
-    EXPECT_TRUE(d.mean >= kMaxMean || d.far_fraction >= kMaxFarFraction) << what << ": mean " << d.mean << ", far " << d.far_fraction;
+    EXPECT_TRUE(d.mean >= kMaxMean || d.far_fraction >= kMaxFarFraction)
+        << what << ": mean " << d.mean << ", far " << d.far_fraction;
   }
 }
 
@@ -129,8 +142,9 @@ TEST(Screenshot, HeadlessRunnerSavesAPictureOfTheScreen) {
   fs::create_directories(dir);
   const fs::path script = dir / "shot.nbs", picture = dir / "frame.png";
   std::ofstream(script) << "wait 0.5\nscreenshot " << picture.string() << "\n";
-  const std::string command = std::string(NUMBLOOM_EXE) + " --headless --screen 1000x600 --assets " + kAssets +
-                              " --script " + script.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  const std::string command = std::string(NUMBLOOM_EXE) +
+                              " --headless --screen 1000x600 --assets " + kAssets + " --script " +
+                              script.string() + " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   SurfacePtr saved(IMG_Load(picture.c_str()));
   ASSERT_TRUE(saved) << IMG_GetError();

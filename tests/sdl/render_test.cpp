@@ -42,8 +42,9 @@ class RenderTest : public ::testing::TestWithParam<bool> {
     std::string error;
     Renderer::Options options;
     options.prescale = GetParam();
-    auto s = render_items(items, w, h, assets.dir(), [this](std::string_view l) { logs.emplace_back(l); }, options,
-                          error);
+    auto s = render_items(
+        items, w, h, assets.dir(), [this](std::string_view l) { logs.emplace_back(l); }, options,
+        error);
     EXPECT_TRUE(s) << error;
     return s;
   }
@@ -128,7 +129,8 @@ TEST_P(RenderTest, RepeatAndOffsetWrapTheTexture) {
   auto s = draw({twice, shifted, far, down, mirrored});
   const Rgb red{255, 0, 0}, blue{0, 0, 255};
   const Rgb twice_expected[] = {red, blue, red, blue};
-  for (int q = 0; q < 4; ++q) EXPECT_TRUE(near(pixel(s.get(), 10 + 20 * q, 10), twice_expected[q])) << q;
+  for (int q = 0; q < 4; ++q)
+    EXPECT_TRUE(near(pixel(s.get(), 10 + 20 * q, 10), twice_expected[q])) << q;
   EXPECT_TRUE(near(pixel(s.get(), 10, 40), red));
   EXPECT_TRUE(near(pixel(s.get(), 25, 40), blue));
   EXPECT_TRUE(near(pixel(s.get(), 55, 40), blue));
@@ -170,8 +172,8 @@ TEST_P(RenderTest, MissingImageIsReportedOnceAndDrawsNothing) {
   DrawItem plain;
   plain.rect = {0, 0, 100, 100};
   plain.color = {0, 0, 1, 1};
-  auto s = draw({plain, image("nope", {0, 0, 50, 50}), image("nope", {50, 50, 50, 50}), image("gone", {0, 50, 50, 50}),
-                 image("red", {50, 0, 50, 50})});
+  auto s = draw({plain, image("nope", {0, 0, 50, 50}), image("nope", {50, 50, 50, 50}),
+                 image("gone", {0, 50, 50, 50}), image("red", {50, 0, 50, 50})});
   ASSERT_EQ(logs.size(), 2u);
   EXPECT_NE(logs[0].find("\"nope\""), std::string::npos) << logs[0];
   EXPECT_NE(logs[1].find("\"gone\""), std::string::npos) << logs[1];
@@ -191,8 +193,9 @@ TEST_P(RenderTest, ImagesReachingInFromOffScreenAreDrawn) {
   EXPECT_TRUE(near(pixel(s.get(), 25, 50), kBlack));
 }
 
-INSTANTIATE_TEST_SUITE_P(ScaledOrPrescaled, RenderTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Prescaled" : "ScaledWhileDrawing"; });
+INSTANTIATE_TEST_SUITE_P(ScaledOrPrescaled, RenderTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "Prescaled" : "ScaledWhileDrawing";
+});
 
 // A scene of many sizes, turns and flips must come out the same with and without pre-scaled copies.
 TEST(Prescale, MatchesScalingWhileDrawing) {
@@ -202,11 +205,14 @@ TEST(Prescale, MatchesScalingWhileDrawing) {
     if (dx * dx + dy * dy > 30 * 30) return 0u;
     return 0xff000000u | static_cast<Uint32>(x * 4) << 16 | static_cast<Uint32>(y * 4) << 8 | 0x80u;
   });
-  assets.image("bar", 32, 8, [](int x, int) { return 0xff000000u | static_cast<Uint32>(x * 8) << 8; });
+  assets.image("bar", 32, 8,
+               [](int x, int) { return 0xff000000u | static_cast<Uint32>(x * 8) << 8; });
   std::vector<DrawItem> items;
   for (int i = 0; i < 40; ++i) {
-    DrawItem d = image(i % 3 ? "ball" : "bar", {static_cast<float>((i * 37) % 300), static_cast<float>((i * 53) % 200),
-                                                30.f + static_cast<float>((i * 17) % 90), 20.f + static_cast<float>((i * 29) % 70)});
+    DrawItem d =
+        image(i % 3 ? "ball" : "bar",
+              {static_cast<float>((i * 37) % 300), static_cast<float>((i * 53) % 200),
+               30.f + static_cast<float>((i * 17) % 90), 20.f + static_cast<float>((i * 29) % 70)});
     d.flip_x = i % 4 == 1;
     d.preserve_aspect = i % 5 == 2;
     d.rotation = i % 7 == 3 ? 30.f : 0.f;

@@ -31,7 +31,8 @@ inline Rgb pixel(const SDL_Surface* s, int x, int y) {
 }
 
 inline bool near(Rgb a, Rgb b, int tolerance = 6) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 // A fresh folder laid out like the built assets (images/, fonts/), removed at the end.
@@ -53,7 +54,8 @@ class TempAssets {
   std::filesystem::path path() const { return m_dir; }
 
   // Saves a w x h image whose texel (x, y) has the colour `at` gives (0xAARRGGBB).
-  void image(const std::string& name, int w, int h, const std::function<Uint32(int, int)>& at) const {
+  void image(const std::string& name, int w, int h,
+             const std::function<Uint32(int, int)>& at) const {
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
@@ -67,7 +69,8 @@ class TempAssets {
   bool copy_fonts(const std::string& from) const {
     std::error_code ec;
     for (const char* f : {"Andika-Bold.ttf", "Andika-Regular.ttf"})
-      std::filesystem::copy_file(std::filesystem::path(from) / "fonts" / f, m_dir / "fonts" / f, ec);
+      std::filesystem::copy_file(std::filesystem::path(from) / "fonts" / f, m_dir / "fonts" / f,
+                                 ec);
     return !ec;
   }
 

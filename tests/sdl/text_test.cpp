@@ -32,8 +32,12 @@ Ink ink(const SDL_Surface* s, F is_ink) {
   return k;
 }
 
-bool whitish(Rgb p) { return p.r > 128 && p.g > 128 && p.b > 128; }
-bool reddish(Rgb p) { return p.r > 128 && p.g < 100 && p.b < 100; }
+bool whitish(Rgb p) {
+  return p.r > 128 && p.g > 128 && p.b > 128;
+}
+bool reddish(Rgb p) {
+  return p.r > 128 && p.g < 100 && p.b < 100;
+}
 
 DrawItem label(std::string text, Rect rect, float px, Align align = Align::Center) {
   DrawItem d;
@@ -49,12 +53,14 @@ DrawItem label(std::string text, Rect rect, float px, Align align = Align::Cente
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!assets.copy_fonts(NUMBLOOM_ASSETS)) GTEST_SKIP() << "the built fonts are needed (run the asset build)";
+    if (!assets.copy_fonts(NUMBLOOM_ASSETS))
+      GTEST_SKIP() << "the built fonts are needed (run the asset build)";
   }
   SurfacePtr draw(const std::vector<DrawItem>& items, int w = 300, int h = 100) {
     std::string error;
-    auto s = render_items(items, w, h, assets.dir(), [this](std::string_view l) { logs.emplace_back(l); },
-                          Renderer::Options{}, error);
+    auto s = render_items(
+        items, w, h, assets.dir(), [this](std::string_view l) { logs.emplace_back(l); },
+        Renderer::Options{}, error);
     EXPECT_TRUE(s) << error;
     return s;
   }
@@ -110,7 +116,8 @@ TEST_F(TextTest, SizeBoldAndOutlineShowInTheInk) {
 TEST_F(TextTest, FadingUsesTheSameLetters) {
   DrawItem half = label("Fade", {0, 0, 300, 100}, 40);
   half.color = {1, 1, 1, 0.5f};
-  const Ink full = ink(draw({label("Fade", {0, 0, 300, 100}, 40)}).get(), [](Rgb p) { return p.r > 250; });
+  const Ink full =
+      ink(draw({label("Fade", {0, 0, 300, 100}, 40)}).get(), [](Rgb p) { return p.r > 250; });
   auto faded = draw({half});
   const Ink dim = ink(faded.get(), [](Rgb p) { return p.r > 100; });
   EXPECT_EQ(ink(faded.get(), [](Rgb p) { return p.r > 140; }).count, 0);
@@ -125,8 +132,9 @@ TEST(TextFonts, MissingFontIsReportedOnceAndDrawsNothing) {
   DrawItem regular = label("Three", {0, 0, 100, 100}, 20);
   regular.bold = false;
   std::string error;
-  auto s = render_items({bold, again, regular}, 100, 100, assets.dir(),
-                        [&logs](std::string_view l) { logs.emplace_back(l); }, Renderer::Options{}, error);
+  auto s = render_items(
+      {bold, again, regular}, 100, 100, assets.dir(),
+      [&logs](std::string_view l) { logs.emplace_back(l); }, Renderer::Options{}, error);
   ASSERT_TRUE(s) << error;
   ASSERT_EQ(logs.size(), 2u);
   EXPECT_NE(logs[0].find("Andika-Bold.ttf"), std::string::npos) << logs[0];

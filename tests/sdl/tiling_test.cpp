@@ -55,9 +55,12 @@ TEST(WrapPieces, CoverTheRectangleWithTheRightTexels) {
           // The texture coordinate at the piece's left edge is its first texel.
           const double u = ox + (static_cast<double>(p.dst.x) - dst.x) / dst.w * rep.x;
           const double frac = u - std::floor(u);
-          EXPECT_NEAR(std::fmod(frac * tw - p.sx + tw + 0.5, tw) - 0.5, 0, 1e-2) << ox << " " << rep.x;
-          const double x0 = std::max<double>(p.dst.x, dst.x), x1 = std::min<double>(p.dst.x + p.dst.w, dst.x + dst.w);
-          const double y0 = std::max<double>(p.dst.y, dst.y), y1 = std::min<double>(p.dst.y + p.dst.h, dst.y + dst.h);
+          EXPECT_NEAR(std::fmod(frac * tw - p.sx + tw + 0.5, tw) - 0.5, 0, 1e-2)
+              << ox << " " << rep.x;
+          const double x0 = std::max<double>(p.dst.x, dst.x),
+                       x1 = std::min<double>(p.dst.x + p.dst.w, dst.x + dst.w);
+          const double y0 = std::max<double>(p.dst.y, dst.y),
+                       y1 = std::min<double>(p.dst.y + p.dst.h, dst.y + dst.h);
           area += std::max(0.0, x1 - x0) * std::max(0.0, y1 - y0);
           // Overhang past the rectangle is less than a texel.
           EXPECT_GT(p.dst.x, dst.x - texel_w);

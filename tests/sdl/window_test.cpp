@@ -46,7 +46,8 @@ Probe* g_probe = nullptr;
 
 // The whole window loop on SDL's dummy video driver: no display, no GL driver loaded.
 TEST(Window, RunsFramesOnTheDeviceItProvidesAndQuitsWhenAsked) {
-  const fs::path data = fs::temp_directory_path() / ("numbloom_window_" + std::to_string(::getpid()));
+  const fs::path data =
+      fs::temp_directory_path() / ("numbloom_window_" + std::to_string(::getpid()));
   fs::create_directories(data);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -77,7 +78,8 @@ TEST(Window, RunsFramesOnTheDeviceItProvidesAndQuitsWhenAsked) {
   EXPECT_EQ(fs::path(g_probe->prefs_path).filename(), "prefs.json");
   EXPECT_EQ(g_probe->prefs_path.rfind(data.string(), 0), 0u) << g_probe->prefs_path;
   const auto& logs = engine.trace().log_lines();
-  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("Drawing with", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
+                          [](const std::string& l) { return l.rfind("Drawing with", 0) == 0; }));
   // Once the window is gone the engine is back on its headless device.
   EXPECT_EQ(engine.screen_size(), (Vec2{1920, 1080}));
   fs::remove_all(data);
