@@ -199,8 +199,8 @@ void compare_manager::Stop_wrong_drag() {
   set_dragging(*McqParent, false);
 }
 
-// A piece that was locked by its own return, or the row frozen by a wrong drop, may come free
-// only after the right sign has been dropped; a won question stays frozen under its win panel.
+// The lock of a returning piece (0.7 s) and of a wrong drop (1.8 s) may run out after the right
+// sign has been dropped; a won question stays frozen under its win panel.
 void compare_manager::Start_wrong_drag() {
   if (!answered()) set_dragging(*McqParent, true);
 }
