@@ -62,6 +62,7 @@ Group add_group(Object& canvas, const Side& side, Color count_color) {
   image.raycast = false;
 
   Group group;
+  // Spaced for the largest that n pictures can be: a larger group beside them only shrinks them.
   for (int n = 1; n <= 9; ++n) {
     const auto points = fitted_layout(n, kPictureSize * group_scale(n), kGroupArea);
     Object& layout = add_layout(board, field_name(side.layouts, n - 1), points);
