@@ -16,114 +16,96 @@ bool navigation_allowed() {
 
 }  // namespace
 
-void SceneBackSlider::set_back_anim(Component& self, bool on) {
-  if (auto* animator = self.object().get<Animator>()) animator->set_bool("backAnim", on);
-}
-
-CompRef<Scrollbar> SceneBackSlider::attach(Component& self, std::function<void(float)> on_value) {
-  auto* bar = self.object().get<Scrollbar>();
-  if (bar) bar->on_value_changed.push_back(std::move(on_value));
-  return bar;
-}
-
-void SceneBackSlider::fire(Component& self, bool& armed, double delay) {
-  armed = false;
-  play_sound(&Audio_controller::Button_Clip);
-  self.invoke("load_syns", delay);
-}
-
-bool SceneBackSlider::leave(Component& self, bool& armed, int back_to_scene) {
-  auto* fish = FishAnim::instance_FishAnim.get();
-  if (!fish || !fish->fish_Bool) {
-    armed = true;
-    return false;
+template <class D>
+void SceneBackSlider<D>::on_start() {
+  if (auto* bar = this->object().template get<Scrollbar>()) {
+    bar->on_value_changed.push_back([this](float v) { value_changed(v); });
+    scrollbar = bar;
   }
-  self.engine().log("Scene Loading....");
-  audio_later("backbtn_audioPlay", 0.5);
-  armed = false;
-  fish->transition_start();
-  auto load = self.engine().load_scene_async(back_to_scene);
-  self.start_sequence(FishAnim::hold_and_release(load));
-  return true;
-}
-
-// --- Back_Btn --------------------------------------------------------------------------------
-
-void Back_Btn::on_start() {
-  scrollbar = attach(*this, [this](float v) { value_changed(v); });
   SceneSync_bool = true;
 }
 
-void Back_Btn::on_pointer_down(PointerEvent&) { set_back_anim(*this, true); }
+template <class D>
+void SceneBackSlider<D>::on_pointer_down(PointerEvent&) {
+  if (auto* animator = this->object().template get<Animator>())
+    animator->set_bool("backAnim", true);
+}
 
-void Back_Btn::on_pointer_up(PointerEvent&) {
+template <class D>
+void SceneBackSlider<D>::on_pointer_up(PointerEvent&) {
+  on_release();
   if (auto* bar = scrollbar.get()) bar->set_value(0);
   animOff();
 }
 
-void Back_Btn::animOff() { set_back_anim(*this, false); }
+template <class D>
+void SceneBackSlider<D>::animOff() {
+  if (auto* animator = this->object().template get<Animator>())
+    animator->set_bool("backAnim", false);
+}
+
+template <class D>
+void SceneBackSlider<D>::fire() {
+  SceneSync_bool = false;
+  play_sound(&Audio_controller::Button_Clip);
+  this->invoke("load_syns", 0.1);
+}
+
+template <class D>
+void SceneBackSlider<D>::on_update(double) {
+  if (this->engine().input().back_released() && SceneSync_bool) fire();
+  if (auto* bar = scrollbar.get()) bar->interactable = navigation_allowed();
+}
+
+template <class D>
+void SceneBackSlider<D>::load_syns() {
+  auto* fish = FishAnim::instance_FishAnim.get();
+  if (!fish || !fish->fish_Bool) {
+    // A transition runs: the request is dropped and the slider works again.
+    SceneSync_bool = true;
+    return;
+  }
+  this->engine().log("Scene Loading....");
+  audio_later("backbtn_audioPlay", 0.5);
+  SceneSync_bool = false;
+  fish->transition_start();
+  on_leaving();
+  this->start_sequence(FishAnim::hold_and_release(this->engine().load_scene_async(BackToScene)));
+}
+
+template <class D>
+const Operations& SceneBackSlider<D>::operations() const {
+  static const Operations ops =
+      Operations::of<D>({{"load_syns", &D::load_syns}, {"animOff", &D::animOff}});
+  return ops;
+}
 
 void Back_Btn::value_changed(float value) {
   if (value < kLeaveAt) return;
   animOff();
   if (auto* bar = scrollbar.get()) bar->set_value(1);
-  if (SceneSync_bool) fire(*this, SceneSync_bool, 0.1);
+  if (SceneSync_bool) fire();
 }
 
-void Back_Btn::on_update(double) {
-  if (engine().input().back_released() && SceneSync_bool) fire(*this, SceneSync_bool, 0.1);
-  if (auto* bar = scrollbar.get()) bar->interactable = navigation_allowed();
-}
-
-void Back_Btn::load_syns() {
-  if (!leave(*this, SceneSync_bool, BackToScene)) return;
+void Back_Btn::on_leaving() {
   for (auto& button : categories)
     if (auto* b = button.get()) b->interactable = false;
 }
-
-const Operations& Back_Btn::operations() const {
-  static const Operations ops =
-      Operations::of<Back_Btn>({{"load_syns", &Back_Btn::load_syns}, {"animOff", &Back_Btn::animOff}});
-  return ops;
-}
-
-// --- P_Back_Btn ------------------------------------------------------------------------------
-
-void P_Back_Btn::on_start() {
-  scrollbar = attach(*this, [this](float v) { value_changed(v); });
-  SceneSync_bool = true;
-}
-
-void P_Back_Btn::on_pointer_down(PointerEvent&) { set_back_anim(*this, true); }
-
-void P_Back_Btn::on_pointer_up(PointerEvent&) {
-  engine().log("mouse upppppp");
-  if (auto* bar = scrollbar.get()) bar->set_value(0);
-  animOff();
-}
-
-void P_Back_Btn::animOff() { set_back_anim(*this, false); }
 
 void P_Back_Btn::value_changed(float value) {
   if (value < kLeaveAt) return;
   if (auto* bar = scrollbar.get()) bar->set_value(1);
   if (!SceneSync_bool) return;
   animOff();
-  fire(*this, SceneSync_bool, 0.1);
+  fire();
 }
 
-void P_Back_Btn::on_update(double) {
-  if (engine().input().back_released() && SceneSync_bool) fire(*this, SceneSync_bool, 0.1);
-  if (auto* bar = scrollbar.get()) bar->interactable = navigation_allowed();
+void P_Back_Btn::on_release() {
+  engine().log("mouse upppppp");
 }
 
-void P_Back_Btn::load_syns() { leave(*this, SceneSync_bool, BackToScene); }
-
-const Operations& P_Back_Btn::operations() const {
-  static const Operations ops =
-      Operations::of<P_Back_Btn>({{"load_syns", &P_Back_Btn::load_syns}, {"animOff", &P_Back_Btn::animOff}});
-  return ops;
-}
+template class SceneBackSlider<Back_Btn>;
+template class SceneBackSlider<P_Back_Btn>;
 
 // --- Scene content ---------------------------------------------------------------------------
 

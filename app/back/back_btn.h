@@ -3,66 +3,59 @@
 // runs the fish transition back to the scene the slider names.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "platform/runtime.h"
 
 namespace nb::app {
 
-// Behaviour shared by the sliders that leave their scene. Each variant states its differences
-// (threshold handling, the buttons it disables, its log line) in its own few lines.
-class SceneBackSlider {
+// What the sliders that leave their scene share; each kind states its differences below.
+template <class Derived>
+class SceneBackSlider : public ComponentOf<Derived>,
+                        public PointerDownHandler,
+                        public PointerUpHandler {
+ public:
+  CompRef<Scrollbar> scrollbar;
+  int BackToScene = 0;
+  // Armed: the slider or the back key may start leaving.
+  bool SceneSync_bool = false;
+
+  void animOff();
+  void load_syns();
+  void on_start() override;
+  void on_update(double dt) override;
+  void on_pointer_down(PointerEvent&) override;
+  void on_pointer_up(PointerEvent&) override;
+  const Operations& operations() const override;
+
  protected:
-  // The slider is pressed: its "backAnim" runs while the finger is on it.
-  static void set_back_anim(Component& self, bool on);
-  // Finds the slider on the same object and listens to it.
-  static CompRef<Scrollbar> attach(Component& self, std::function<void(float)> on_value);
-  // Disarm, play the click and leave shortly after ("load_syns").
-  static void fire(Component& self, bool& armed, double delay);
-  // The common part of `load_syns`: false when a transition runs (the caller re-arms).
-  static bool leave(Component& self, bool& armed, int back_to_scene);
+  // Disarm, click, and leave a moment later.
+  void fire();
+  virtual void value_changed(float value) = 0;
+  virtual void on_release() {}
+  virtual void on_leaving() {}
 };
 
 // The general back slider, with a list of buttons that it disables on leaving.
-class Back_Btn : public ComponentOf<Back_Btn>, public SceneBackSlider, public PointerDownHandler, public PointerUpHandler {
+class Back_Btn : public SceneBackSlider<Back_Btn> {
  public:
-  CompRef<Scrollbar> scrollbar;
-  int BackToScene = 0;
-  bool SceneSync_bool = false;
   std::vector<CompRef<Button>> categories;
-
-  void animOff();
-  void load_syns();
-  void on_start() override;
-  void on_update(double dt) override;
-  void on_pointer_down(PointerEvent&) override;
-  void on_pointer_up(PointerEvent&) override;
-  const Operations& operations() const override;
   std::string_view type_name() const override { return "Back_Btn"; }
 
- private:
-  void value_changed(float value);
+ protected:
+  void value_changed(float value) override;
+  void on_leaving() override;
 };
 
-// The practice scenes' back slider: like Back_Btn without the list of buttons.
-class P_Back_Btn : public ComponentOf<P_Back_Btn>, public SceneBackSlider, public PointerDownHandler, public PointerUpHandler {
+// The practice scenes' back slider: no list of buttons; only an armed slider lets go of the
+// handle's pulse when it reaches the end.
+class P_Back_Btn : public SceneBackSlider<P_Back_Btn> {
  public:
-  CompRef<Scrollbar> scrollbar;
-  int BackToScene = 0;
-  bool SceneSync_bool = false;
-
-  void animOff();
-  void load_syns();
-  void on_start() override;
-  void on_update(double dt) override;
-  void on_pointer_down(PointerEvent&) override;
-  void on_pointer_up(PointerEvent&) override;
-  const Operations& operations() const override;
   std::string_view type_name() const override { return "P_Back_Btn"; }
 
- private:
-  void value_changed(float value);
+ protected:
+  void value_changed(float value) override;
+  void on_release() override;
 };
 
 // Scene content: a back slider of kind T in the top-left corner of `canvas`, leading to `scene`.

@@ -6,7 +6,9 @@ namespace nb::app {
 
 CompRef<FishAnim> FishAnim::instance_FishAnim;
 
-void FishAnim::on_create() { keep_first(*this, instance_FishAnim); }
+void FishAnim::on_create() {
+  keep_first(*this, instance_FishAnim);
+}
 
 void FishAnim::on_remove() {
   if (instance_FishAnim.get() == this) instance_FishAnim = {};
@@ -47,7 +49,8 @@ const Operations& FishAnim::operations() const {
 
 void fishanimOff::fishAnimOff() {
   object().set_shown(false);
-  if (auto* fish = FishAnim::instance_FishAnim.get(); fish && fish->Bluee) fish->Bluee->set_shown(false);
+  if (auto* fish = FishAnim::instance_FishAnim.get(); fish && fish->Bluee)
+    fish->Bluee->set_shown(false);
 }
 
 void fishanimOff::Bool_on() {
@@ -64,7 +67,8 @@ namespace {
 
 // A swim across the whole screen, from well beyond one edge to well beyond the other, with a
 // tail-beat wiggle. `dir` is +1 for left to right.
-Object& add_fish(Object& parent, std::string name, std::string sprite, float size, float y, float dir) {
+Object& add_fish(Object& parent, std::string name, std::string sprite, float size, float y,
+                 float dir) {
   Object& fish = parent.add_child(std::move(name));
   fish.set_size({size, size});
   fish.set_shown(false);

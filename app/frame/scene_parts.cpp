@@ -9,7 +9,8 @@ Object& add_canvas(Object& parent, std::string name, int sort_order) {
   return canvas;
 }
 
-Object& add_picture(Object& parent, std::string name, std::string sprite, Vec2 at, Vec2 size, bool touch) {
+Object& add_picture(Object& parent, std::string name, std::string sprite, Vec2 at, Vec2 size,
+                    bool touch) {
   Object& o = parent.add_child(std::move(name));
   o.set_local_position(at);
   o.set_size(size);

@@ -23,7 +23,9 @@ void show_one(const ObjRef& on, const ObjRef& off, bool first) {
 
 }  // namespace
 
-void HomeController::on_create() { engine().device().set_never_sleep(true); }
+void HomeController::on_create() {
+  engine().device().set_never_sleep(true);
+}
 
 void HomeController::on_start() {
   instance = this;
@@ -31,13 +33,9 @@ void HomeController::on_start() {
   if (auto* scroll = scrollRect.get()) scroll->set_position(0);
   mountpos();
   auto& prefs = engine().prefs();
-  auto* audio = Audio_controller::instance_audioC.get();
-  const bool music = prefs.get_int(key::music_val, 1) == 1;
-  show_one(on_music, off_music, music);
-  if (audio) audio->set_music_muted(!music);
-  const bool sound = prefs.get_int(key::sound_val, 1) == 1;
-  show_one(on_sound, off_sound, sound);
-  if (audio) audio->set_sound_muted(!sound);
+  // Anything but 1 is off, as saved values outside 0 and 1 may be.
+  show_setting(prefs.get_int(key::music_val, 1) == 1, on_music, off_music, true);
+  show_setting(prefs.get_int(key::sound_val, 1) == 1, on_sound, off_sound, false);
   prefs.set_int(key::Addition_bool, 0);
   prefs.set_int(key::Subtraction_bool, 0);
   invoke("startPopUp", 0.7);
@@ -56,8 +54,11 @@ void HomeController::on_update(double) {
 void HomeController::mountpos() {
   const float p = scrollRect ? scrollRect->position() : 0.f;
   // Horizontal only: their height and depth stay as the scene placed them.
-  if (mount) mount->set_local_position({0.8f * p * kCanvasUnitsPerSceneUnit, mount->local_position().y});
-  if (fogcloud) fogcloud->set_local_position({2.f * p * kCanvasUnitsPerSceneUnit, fogcloud->local_position().y});
+  if (mount)
+    mount->set_local_position({0.8f * p * kCanvasUnitsPerSceneUnit, mount->local_position().y});
+  if (fogcloud)
+    fogcloud->set_local_position(
+        {2.f * p * kCanvasUnitsPerSceneUnit, fogcloud->local_position().y});
 }
 
 void HomeController::scene_change(int scene_no) {
@@ -78,30 +79,42 @@ void HomeController::Subtraction_bool_set() {
   engine().prefs().set_int(key::Subtraction_bool, 1);
 }
 
-void HomeController::Practice_click() { engine().prefs().set_int(key::Win_medal, key::kNoMedalPending); }
+void HomeController::Practice_click() {
+  engine().prefs().set_int(key::Win_medal, key::kNoMedalPending);
+}
 
 void HomeController::BGMusic_Btn_Click() {
-  auto& prefs = engine().prefs();
-  auto* audio = Audio_controller::instance_audioC.get();
-  const bool was_on = prefs.get_int(key::music_val, 1) == 1;
-  show_one(on_music, off_music, !was_on);
-  if (audio) audio->set_music_muted(was_on);
-  prefs.set_int(key::music_val, was_on ? 0 : 1);
-  play_sound(&Audio_controller::Button_Clip);
+  flip_setting(key::music_val, on_music, off_music, true);
 }
 
+// After the change: the click is silent when the sound has just been switched off.
 void HomeController::Sound_Btn_Click() {
-  auto& prefs = engine().prefs();
-  auto* audio = Audio_controller::instance_audioC.get();
-  const bool was_on = prefs.get_int(key::sound_val, 1) == 1;
-  show_one(on_sound, off_sound, !was_on);
-  if (audio) audio->set_sound_muted(was_on);
-  prefs.set_int(key::sound_val, was_on ? 0 : 1);
-  // After the change: the click is silent when the sound has just been switched off.
+  flip_setting(key::sound_val, on_sound, off_sound, false);
+}
+
+void HomeController::show_setting(bool on, const ObjRef& on_image, const ObjRef& off_image,
+                                  bool music) {
+  show_one(on_image, off_image, on);
+  if (auto* audio = Audio_controller::instance_audioC.get()) {
+    if (music) {
+      audio->set_music_muted(!on);
+    } else {
+      audio->set_sound_muted(!on);
+    }
+  }
+}
+
+void HomeController::flip_setting(std::string_view key, const ObjRef& on_image,
+                                  const ObjRef& off_image, bool music) {
+  const bool on = engine().prefs().get_int(key, 1) != 1;
+  show_setting(on, on_image, off_image, music);
+  engine().prefs().set_int(key, on ? 1 : 0);
   play_sound(&Audio_controller::Button_Clip);
 }
 
-void HomeController::play_sound_on_shotS(const Clip& clip) { play_sound(clip); }
+void HomeController::play_sound_on_shotS(const Clip& clip) {
+  play_sound(clip);
+}
 
 void HomeController::startPopUp() {
   auto* services = AppServices::instance.get();
@@ -110,8 +123,8 @@ void HomeController::startPopUp() {
 }
 
 const Operations& HomeController::operations() const {
-  static const Operations ops = Operations::of<HomeController>({{"startPopUp", &HomeController::startPopUp},
-                                                                {"mountpos", &HomeController::mountpos}});
+  static const Operations ops = Operations::of<HomeController>(
+      {{"startPopUp", &HomeController::startPopUp}, {"mountpos", &HomeController::mountpos}});
   return ops;
 }
 

@@ -38,6 +38,12 @@ class HomeController : public ComponentOf<HomeController> {
   void on_remove() override;
   const Operations& operations() const override;
   std::string_view type_name() const override { return "HomeController"; }
+
+ private:
+  // The music or sound setting shown on its toggle and applied to its channel.
+  void show_setting(bool on, const ObjRef& on_image, const ObjRef& off_image, bool music);
+  void flip_setting(std::string_view key, const ObjRef& on_image, const ObjRef& off_image,
+                    bool music);
 };
 
 // Drifts a cloud image's repeating texture: offset = time since start x speed, in texture widths.

@@ -11,7 +11,8 @@ namespace {
 
 constexpr float kLandscapeWidth = 5760;  // three reference screens
 
-Object& clouds(Object& canvas, std::string name, float y, float height, float repeat, float speed, float alpha) {
+Object& clouds(Object& canvas, std::string name, float y, float height, float repeat, float speed,
+               float alpha) {
   Object& strip = canvas.add_child(std::move(name));
   strip.set_anchor({0.5f, 0});
   strip.set_anchored_position({0, y});
@@ -33,7 +34,8 @@ struct Activity {
   void (HomeController::*before)();
 };
 
-Object& toggle(Object& canvas, std::string name, Vec2 at, const char* on_sprite, const char* off_sprite) {
+Object& toggle(Object& canvas, std::string name, Vec2 at, const char* on_sprite,
+               const char* off_sprite) {
   Object& b = canvas.add_child(std::move(name));
   b.set_anchor({0, 0});
   b.set_anchored_position(at);
@@ -81,14 +83,16 @@ void build_home_scene(Engine& engine, Object& root) {
   home.mount = &mount;
   home.fogcloud = &fog;
   add_title(content, "title", "Numbloom", {-kLandscapeWidth / 2 + 760, -300}, 150);
-  add_title(content, "subtitle", "Let's play with numbers!", {-kLandscapeWidth / 2 + 760, -160}, 64);
+  add_title(content, "subtitle", "Let's play with numbers!", {-kLandscapeWidth / 2 + 760, -160},
+            64);
 
   const Activity activities[] = {
       {"Counting_btn", "Counting", "item_0", scene::Counting, nullptr},
       {"Compare_btn", "Compare", "tile_gt", scene::Compare, nullptr},
       {"Arrangement_btn", "Order", "tile_1", scene::Arrangement, nullptr},
       {"Addition_btn", "Add", "tile_plus", scene::AddSubMenu, &HomeController::adition_bool_set},
-      {"Subtraction_btn", "Take away", "tile_minus", scene::AddSubMenu, &HomeController::Subtraction_bool_set},
+      {"Subtraction_btn", "Take away", "tile_minus", scene::AddSubMenu,
+       &HomeController::Subtraction_bool_set},
       {"Practice_btn", "Practice", "medal", scene::PracticeMenu, &HomeController::Practice_click},
   };
   const float spacing = 760;
@@ -130,7 +134,10 @@ void build_home_scene(Engine& engine, Object& root) {
   sound.get<Button>()->add_listener([&home] { home.Sound_Btn_Click(); });
 
   // Grown-up buttons and the gate panel: placed, and hidden until the parental area exists.
-  const char* grown_up[][2] = {{"setting_btn", "gear"}, {"share_btn", "share"}, {"rate_btn", "star_rate"}, {"moreapp_btn", "apps"}};
+  const char* grown_up[][2] = {{"setting_btn", "gear"},
+                               {"share_btn", "share"},
+                               {"rate_btn", "star_rate"},
+                               {"moreapp_btn", "apps"}};
   float gx = -110;
   for (auto& [name, icon] : grown_up) {
     Object& b = toggle(canvas, name, {0, 0}, icon, icon);

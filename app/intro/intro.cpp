@@ -27,15 +27,20 @@ void scene_1::blueOn() {
   if (bluee) bluee->set_shown(true);
 }
 
-void scene_1::nextscene() { engine().load_scene_async("scene2")->allow_activation(); }
+void scene_1::nextscene() {
+  engine().load_scene_async("scene2")->allow_activation();
+}
 
 const Operations& scene_1::operations() const {
-  static const Operations ops = Operations::of<scene_1>(
-      {{"bubble_ON", &scene_1::bubble_ON}, {"blueOn", &scene_1::blueOn}, {"nextscene", &scene_1::nextscene}});
+  static const Operations ops = Operations::of<scene_1>({{"bubble_ON", &scene_1::bubble_ON},
+                                                         {"blueOn", &scene_1::blueOn},
+                                                         {"nextscene", &scene_1::nextscene}});
   return ops;
 }
 
-void scene_2::on_start() { invoke("off_blueee", 1.2); }
+void scene_2::on_start() {
+  invoke("off_blueee", 1.2);
+}
 
 void scene_2::off_blueee() {
   if (blueeOff) blueeOff->set_shown(false);
@@ -46,8 +51,8 @@ void scene_2::Next_Scene() {
 }
 
 const Operations& scene_2::operations() const {
-  static const Operations ops =
-      Operations::of<scene_2>({{"off_blueee", &scene_2::off_blueee}, {"Next_Scene", &scene_2::Next_Scene}});
+  static const Operations ops = Operations::of<scene_2>(
+      {{"off_blueee", &scene_2::off_blueee}, {"Next_Scene", &scene_2::Next_Scene}});
   return ops;
 }
 

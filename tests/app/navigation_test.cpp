@@ -1,6 +1,7 @@
 // Getting around: the intro, the fish transition, the home screen and the back sliders.
 #include <gtest/gtest.h>
 
+#include "app/back/back_btn.h"
 #include "app/fish/fish_anim.h"
 #include "app/frame/prefs_keys.h"
 #include "app/frame/scenes.h"
@@ -12,12 +13,17 @@ namespace {
 
 using app::FishAnim;
 
-bool navigation_allowed() { return FishAnim::instance_FishAnim && FishAnim::instance_FishAnim->fish_Bool; }
+bool navigation_allowed() {
+  return FishAnim::instance_FishAnim && FishAnim::instance_FishAnim->fish_Bool;
+}
 
 // Waits until the fish have finished (navigation allowed again).
-void settle(GameWorld& game) { game.run_until(navigation_allowed, 10); }
+void settle(GameWorld& game) {
+  game.run_until(navigation_allowed, 10);
+}
 
-int count_lines(GameWorld& game, const std::string& kind, const std::string& prefix, double since = 0) {
+int count_lines(GameWorld& game, const std::string& kind, const std::string& prefix,
+                double since = 0) {
   int n = 0;
   for (auto& text : game.texts(kind, since)) n += text.rfind(prefix, 0) == 0;
   return n;
@@ -67,7 +73,8 @@ TEST(Transition, TheNewSceneComesNoSoonerThanThreeSecondsAndButtonsWaitForTheFis
     EXPECT_FALSE(home->LevelBtn[0]->interactable);
     game.driver.step();
   }
-  const double arrived = game.first("scene", std::to_string(app::scene::Counting) + " Counting", start);
+  const double arrived =
+      game.first("scene", std::to_string(app::scene::Counting) + " Counting", start);
   EXPECT_GE(arrived - start, 3.0);
   EXPECT_LE(arrived - start, 3.1);
   EXPECT_EQ(count_lines(game, "scene", std::to_string(app::scene::Counting), start), 1);
@@ -87,7 +94,8 @@ TEST(BackSlider, BelowTheThresholdNothingHappensAndTheHandleReturns) {
   game.run_for(4);
   EXPECT_EQ(game.engine.scene_name(), "Counting");
   EXPECT_FLOAT_EQ(bar->value(), 0);
-  EXPECT_TRUE(game.texts("log", start).empty() || count_lines(game, "log", "Scene Loading", start) == 0);
+  EXPECT_TRUE(game.texts("log", start).empty() ||
+              count_lines(game, "log", "Scene Loading", start) == 0);
 
   game.driver.slide(*bar, 0.95f);
   EXPECT_TRUE(game.run_until([&] { return game.engine.scene_name() == "Home"; }, 5));
@@ -129,6 +137,29 @@ TEST(BackSlider, TheBackKeyDuringATransitionIsDroppedAndTheSliderStillWorks) {
   EXPECT_TRUE(game.run_until([&] { return game.engine.scene_name() == "Home"; }, 5));
 }
 
+// The practice scenes' slider, on a scene of its own: it logs each release and leaves at 0.95.
+TEST(BackSlider, ThePracticeSliderLogsItsReleaseAndLeavesAtTheThreshold) {
+  GameWorld game({.scene = "Home"});
+  settle(game);
+  const int index = game.engine.scenes().add("PracticeLike", [](Engine&, Object& root) {
+    Object& canvas = root.add_child("Canvas");
+    canvas.add<Canvas>();
+    canvas.add<CanvasScaler>();
+    app::add_back_slider<app::P_Back_Btn>(canvas, app::scene::Home);
+  });
+  game.engine.load_scene(index);
+  game.driver.step();
+  auto* bar = game.find("P_Back_Btn")->get<Scrollbar>();
+  const double start = game.now();
+  game.driver.slide(*bar, 0.9f);
+  game.run_for(1);
+  EXPECT_EQ(game.times("log", "mouse upppppp", start).size(), 1u);
+  EXPECT_EQ(game.engine.scene_name(), "PracticeLike");
+  game.driver.slide(*bar, 0.95f);
+  EXPECT_TRUE(game.run_until([&] { return game.engine.scene_name() == "Home"; }, 5));
+  EXPECT_EQ(count_lines(game, "log", "Scene Loading....", start), 1);
+}
+
 TEST(Home, ResetsTheAdditionChoiceAndRemembersMusicOffAcrossARestart) {
   TempPrefs prefs;
   {
@@ -148,6 +179,23 @@ TEST(Home, ResetsTheAdditionChoiceAndRemembersMusicOffAcrossARestart) {
   EXPECT_FALSE(again.engine.audio().sound().muted());
   EXPECT_FALSE(again.find("music_btn/on"));
   EXPECT_TRUE(again.find("music_btn/off"));
+}
+
+TEST(Home, TheSoundToggleSilencesItsOwnClickAndLeavesTheMusicAlone) {
+  GameWorld game({.scene = "Home"});
+  settle(game);
+  // A first launch: both settings on, the music playing.
+  EXPECT_TRUE(game.find("sound_btn/on"));
+  EXPECT_TRUE(game.find("music_btn/on"));
+  EXPECT_TRUE(game.engine.audio().music().is_playing());
+  EXPECT_FALSE(game.engine.audio().music().muted());
+  const double start = game.now();
+  game.driver.tap(*game.find("sound_btn"));
+  game.driver.tap(*game.find("sound_btn"));
+  EXPECT_EQ(game.texts("sound", start),
+            (std::vector<std::string>{"sound Button_Clip muted", "sound Button_Clip"}));
+  EXPECT_EQ(game.texts("pref", start), (std::vector<std::string>{"sound_val 0", "sound_val 1"}));
+  EXPECT_FALSE(game.engine.audio().music().muted());
 }
 
 TEST(Home, ScrollingEndToEndMovesTheMountainAndTheFogAtTheirOwnRates) {
