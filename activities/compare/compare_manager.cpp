@@ -100,14 +100,6 @@ int compare_manager::right_slot() const {
   return sign == ">" ? pos2 : sign == "=" ? pos1 : pos3;
 }
 
-bool compare_manager::answered() const {
-  for (const auto& child : McqParent->children()) {
-    if (child->removing()) continue;
-    if (auto* piece = child->get<AnswerPiece>(); piece && piece->placed()) return true;
-  }
-  return false;
-}
-
 Sequence compare_manager::spawn_obj() {
   const Object& left = *Left_obj[at(Random_itomNo)];
   const Object& left_layout = *position_obj1[at(compare_Number_1 - 1)];
@@ -202,11 +194,11 @@ void compare_manager::Stop_wrong_drag() {
 // The lock of a returning piece (0.7 s) and of a wrong drop (1.8 s) may run out after the right
 // sign has been dropped; a won question stays frozen under its win panel.
 void compare_manager::Start_wrong_drag() {
-  if (!answered()) set_dragging(*McqParent, true);
+  if (!answered(*McqParent)) set_dragging(*McqParent, true);
 }
 
 void compare_manager::restart_drag() {
-  if (!answered()) set_dragging(*McqParent, true, 3);
+  if (!answered(*McqParent)) set_dragging(*McqParent, true, 3);
 }
 
 void compare_manager::mcq_orderChange(Object& piece) {

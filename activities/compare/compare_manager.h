@@ -78,8 +78,6 @@ class compare_manager : public ComponentOf<compare_manager> {
   std::string_view right_sign() const;
   // The slot of the piece that carries it.
   int right_slot() const;
-  // The right sign lies on the answer box: the question is won.
-  bool answered() const;
 
   void on_start() override;
   void on_update(double dt) override;

@@ -41,6 +41,14 @@ Object& place_with_bubble(const Object& tmpl, const Object& marker, Object& cont
   return copy;
 }
 
+bool answered(const Object& row) {
+  for (const auto& child : row.children()) {
+    if (child->removing()) continue;
+    if (auto* piece = child->get<AnswerPiece>(); piece && piece->placed()) return true;
+  }
+  return false;
+}
+
 void set_dragging(Object& row, bool on, std::size_t count) {
   std::size_t seen = 0;
   for (const auto& child : row.children()) {

@@ -49,6 +49,10 @@ inline constexpr std::size_t kAllChildren = std::numeric_limits<std::size_t>::ma
 // Dragging on or off for the answer pieces among the first `count` children of `row`. Children
 // already on their way out (a question cleared this frame) are not counted.
 void set_dragging(Object& row, bool on, std::size_t count = kAllChildren);
+// A piece of `row` sits on a target: the question is answered. Unlocks that were scheduled
+// before the answer (a returning piece's, a wrong drop's) must not free the row again, or a second
+// drop during the celebration would be judged.
+bool answered(const Object& row);
 // Tap areas on or off for every object of `container` that has one.
 void set_tapping(Object& container, bool on);
 // Draw order `rest` for the pictures of the first `count` pieces of `row`, then `top` for `piece`.

@@ -210,6 +210,22 @@ TEST_F(CountingTest, ReleaseBesideTheTargetReturnsAndLocksOnlyThatPiece) {
     EXPECT_EQ(s.find("Wrong_ans"), std::string::npos);
 }
 
+TEST_F(CountingTest, AnUnlockScheduledBeforeARightDropDoesNotFreeTheRowAgain) {
+  start();
+  until_laid_out();
+  Object& wrong = wrong_piece();
+  world->driver.drag(wrong, wrong.world_position() + Vec2{0, -260} * manager().MyCanvas->scale_factor());
+  const double released = world->now();
+  // Within the returning piece's 0.7 s lock, the right answer.
+  drop_on_target(right_piece());
+  ASSERT_GE(world->first("log", "CORRECT", released), 0);
+  world->run_until([&] { return world->now() >= released + 0.75; });
+  EXPECT_TRUE(all_dragging(false));
+  // A second drop during the celebration is not judged.
+  drop_on_target(wrong_piece());
+  EXPECT_EQ(world->times("log", "WRONG", released).size(), 0u);
+}
+
 TEST_F(CountingTest, HintHandShowsUntilTheFirstTouchAndNeverAfterARestart) {
   TempPrefs prefs;
   start({.prefs_file = prefs.path});
