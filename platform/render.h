@@ -17,7 +17,7 @@ struct DrawItem {
   Kind kind = Kind::Image;
   Rect rect;  // screen pixels
   Color color;
-  float rotation = 0;  // degrees, about the rectangle's centre
+  float rotation = 0;  // degrees, clockwise on screen, about the rectangle's centre
   // Image
   std::string sprite;  // empty: a plain filled rectangle
   bool flip_x = false;

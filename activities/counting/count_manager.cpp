@@ -155,11 +155,11 @@ void CountManager::Stop_wrong_drag() {
 }
 
 void CountManager::Start_wrong_drag() {
-  set_dragging(*McqParent, true);
+  if (!answered(*McqParent)) set_dragging(*McqParent, true);
 }
 
 void CountManager::restart_drag() {
-  set_dragging(*McqParent, true, 3);
+  if (!answered(*McqParent)) set_dragging(*McqParent, true, 3);
 }
 
 void CountManager::mcq_orderChange(Object& piece) {
