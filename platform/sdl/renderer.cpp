@@ -459,7 +459,7 @@ const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px
   int pad = 0;
   if (outlined) {
     TTF_Font* thick = font(item.bold, true);
-    pad = std::max(1, static_cast<int>(std::lround(px * 0.08)));
+    pad = std::max(1, static_cast<int>(std::lround(px * 0.055)));
     if (thick) {
       TTF_SetFontOutline(thick, pad);
       if (SurfacePtr outer = render(thick, item.outline)) {
