@@ -1,26 +1,16 @@
 #include "activities/framework/activity_scene.h"
 
+#include "app/frame/scene_parts.h"
+
 namespace nb::activities {
 
 namespace {
 
-Object& add_canvas(Object& root, std::string name, int sort_order) {
-  Object& canvas = root.add_child(std::move(name));
-  canvas.add<Canvas>().sort_order = sort_order;
-  canvas.add<CanvasScaler>().match = 0.5f;
-  return canvas;
-}
+using app::add_canvas;
 
 Object& add_picture(Object& parent, std::string name, std::string sprite, Vec2 anchor, Vec2 at,
                     Vec2 size) {
-  Object& o = parent.add_child(std::move(name));
-  o.set_anchor(anchor);
-  o.set_anchored_position(at);
-  o.set_size(size);
-  auto& image = o.add<Image>();
-  image.sprite = std::move(sprite);
-  image.raycast = false;
-  return o;
+  return app::add_anchored_picture(parent, std::move(name), std::move(sprite), anchor, at, size);
 }
 
 // Key frames relative to where the character rests.

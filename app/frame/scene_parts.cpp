@@ -20,6 +20,14 @@ Object& add_picture(Object& parent, std::string name, std::string sprite, Vec2 a
   return o;
 }
 
+Object& add_anchored_picture(Object& parent, std::string name, std::string sprite, Vec2 anchor,
+                             Vec2 anchored, Vec2 size) {
+  Object& o = add_picture(parent, std::move(name), std::move(sprite), {0, 0}, size);
+  o.set_anchor(anchor);
+  o.set_anchored_position(anchored);
+  return o;
+}
+
 Object& add_backdrop(Object& parent, std::string name, std::string sprite) {
   Object& o = add_picture(parent, std::move(name), std::move(sprite), {0, 0}, {0, 0});
   o.set_stretch(true);

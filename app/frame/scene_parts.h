@@ -14,6 +14,10 @@ Object& add_canvas(Object& parent, std::string name, int sort_order = 0);
 Object& add_picture(Object& parent, std::string name, std::string sprite, Vec2 at, Vec2 size,
                     bool touch = false);
 
+// The same, placed by its anchor in the parent's rectangle and its offset from it.
+Object& add_anchored_picture(Object& parent, std::string name, std::string sprite, Vec2 anchor,
+                             Vec2 anchored, Vec2 size);
+
 // A picture covering its whole parent, behind what follows it.
 Object& add_backdrop(Object& parent, std::string name, std::string sprite);
 
