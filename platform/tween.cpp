@@ -22,8 +22,8 @@ float apply_ease(Ease ease, float t) {
   return t;
 }
 
-static TweenSpec spec(TweenSpec::Property p, Vec2 v, Color c, double s, Ease e) {
-  TweenSpec t;
+static TweenStep make_step(TweenStep::Property p, Vec2 v, Color c, double s, Ease e) {
+  TweenStep t;
   t.property = p;
   t.to_vec = v;
   t.to_color = c;
@@ -32,20 +32,20 @@ static TweenSpec spec(TweenSpec::Property p, Vec2 v, Color c, double s, Ease e) 
   return t;
 }
 
-TweenSpec move_to(Vec2 p, double s, Ease e) {
-  return spec(TweenSpec::Property::WorldPosition, p, {}, s, e);
+TweenStep move_to(Vec2 p, double s, Ease e) {
+  return make_step(TweenStep::Property::WorldPosition, p, {}, s, e);
 }
-TweenSpec move_anchored_to(Vec2 p, double s, Ease e) {
-  return spec(TweenSpec::Property::AnchoredPosition, p, {}, s, e);
+TweenStep move_anchored_to(Vec2 p, double s, Ease e) {
+  return make_step(TweenStep::Property::AnchoredPosition, p, {}, s, e);
 }
-TweenSpec scale_to(Vec2 v, double s, Ease e) {
-  return spec(TweenSpec::Property::Scale, v, {}, s, e);
+TweenStep scale_to(Vec2 v, double s, Ease e) {
+  return make_step(TweenStep::Property::Scale, v, {}, s, e);
 }
-TweenSpec color_to(Color c, double s, Ease e) {
-  return spec(TweenSpec::Property::Color, {}, c, s, e);
+TweenStep color_to(Color c, double s, Ease e) {
+  return make_step(TweenStep::Property::Color, {}, c, s, e);
 }
-TweenSpec pause_for(double s) {
-  return spec(TweenSpec::Property::Wait, {}, {}, s, Ease::Linear);
+TweenStep pause_for(double s) {
+  return make_step(TweenStep::Property::Wait, {}, {}, s, Ease::Linear);
 }
 
 static Color* color_of(Object& o) {
@@ -54,7 +54,7 @@ static Color* color_of(Object& o) {
   return nullptr;
 }
 
-void TweenRunner::play(Object& target, std::vector<TweenSpec> steps, std::function<void()> done) {
+void TweenRunner::play(Object& target, std::vector<TweenStep> steps, std::function<void()> done) {
   Running r;
   r.target = &target;
   r.steps = std::move(steps);
@@ -73,23 +73,23 @@ void TweenRunner::update(Tick now) {
       continue;
     }
     while (r.step < r.steps.size()) {
-      const TweenSpec& s = r.steps[r.step];
+      const TweenStep& s = r.steps[r.step];
       if (!r.captured) {
         r.captured = true;
         switch (s.property) {
-          case TweenSpec::Property::WorldPosition:
+          case TweenStep::Property::WorldPosition:
             r.from_vec = o->world_position();
             break;
-          case TweenSpec::Property::AnchoredPosition:
+          case TweenStep::Property::AnchoredPosition:
             r.from_vec = o->anchored_position();
             break;
-          case TweenSpec::Property::Scale:
+          case TweenStep::Property::Scale:
             r.from_vec = o->scale();
             break;
-          case TweenSpec::Property::Color:
+          case TweenStep::Property::Color:
             if (Color* c = color_of(*o)) r.from_color = *c;
             break;
-          case TweenSpec::Property::Wait:
+          case TweenStep::Property::Wait:
             break;
         }
       }
@@ -99,19 +99,19 @@ void TweenRunner::update(Tick now) {
           length <= 0 ? 1.f : static_cast<float>(std::min<Tick>(elapsed, length)) / length;
       const float k = t >= 1 ? 1.f : apply_ease(s.ease, t);
       switch (s.property) {
-        case TweenSpec::Property::WorldPosition:
+        case TweenStep::Property::WorldPosition:
           o->set_world_position(lerp(r.from_vec, s.to_vec, k));
           break;
-        case TweenSpec::Property::AnchoredPosition:
+        case TweenStep::Property::AnchoredPosition:
           o->set_anchored_position(lerp(r.from_vec, s.to_vec, k));
           break;
-        case TweenSpec::Property::Scale:
+        case TweenStep::Property::Scale:
           o->set_scale(lerp(r.from_vec, s.to_vec, k));
           break;
-        case TweenSpec::Property::Color:
+        case TweenStep::Property::Color:
           if (Color* c = color_of(*o)) *c = lerp(r.from_color, s.to_color, k);
           break;
-        case TweenSpec::Property::Wait:
+        case TweenStep::Property::Wait:
           break;
       }
       if (elapsed < length) break;

@@ -17,7 +17,7 @@ enum class Ease { Linear, OutQuad, InOutQuad, OutBack };
 
 float apply_ease(Ease ease, float t);
 
-struct TweenSpec {
+struct TweenStep {
   enum class Property { WorldPosition, AnchoredPosition, Scale, Color, Wait };
   Property property = Property::Wait;
   Vec2 to_vec;
@@ -27,18 +27,18 @@ struct TweenSpec {
 };
 
 // Builders for one step of a tween sequence.
-TweenSpec move_to(Vec2 world_position, double seconds, Ease ease = Ease::OutQuad);
-TweenSpec move_anchored_to(Vec2 anchored_position, double seconds, Ease ease = Ease::OutQuad);
-TweenSpec scale_to(Vec2 scale, double seconds, Ease ease = Ease::OutQuad);
+TweenStep move_to(Vec2 world_position, double seconds, Ease ease = Ease::OutQuad);
+TweenStep move_anchored_to(Vec2 anchored_position, double seconds, Ease ease = Ease::OutQuad);
+TweenStep scale_to(Vec2 scale, double seconds, Ease ease = Ease::OutQuad);
 // Colour of the object's Image, or of its Text when it has no Image.
-TweenSpec color_to(Color color, double seconds, Ease ease = Ease::OutQuad);
-TweenSpec pause_for(double seconds);
+TweenStep color_to(Color color, double seconds, Ease ease = Ease::OutQuad);
+TweenStep pause_for(double seconds);
 
 class TweenRunner {
  public:
   // Plays the steps one after another on `target`, starting now. Each step starts from wherever
   // the property stands when the step begins. `done` runs after the last step.
-  void play(Object& target, std::vector<TweenSpec> steps, std::function<void()> done = {});
+  void play(Object& target, std::vector<TweenStep> steps, std::function<void()> done = {});
   // Advances every tween to `now`; finished steps land exactly on their end value.
   void update(Tick now);
   void set_clock(const Tick* now) { m_now = now; }
@@ -47,7 +47,7 @@ class TweenRunner {
  private:
   struct Running {
     ObjRef target;
-    std::vector<TweenSpec> steps;
+    std::vector<TweenStep> steps;
     std::size_t step = 0;
     Tick step_start = 0;
     bool captured = false;
