@@ -62,7 +62,8 @@ void Engine::frame(Tick dt) {
     if ((*it)->loaded() && (*it)->m_allowed) {
       auto load = *it;
       m_loads.erase(it);
-      // A later plain load request loses to nothing: the first ready change wins this frame.
+      // One change per frame: a released background load takes precedence over a plain load
+      // asked for in the same frame.
       m_pending_scene = -1;
       change_scene(load->m_index);
       load->m_done = true;
