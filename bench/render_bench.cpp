@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame/scene_parts.h"
 #include "platform/runtime.h"
 #include "platform/sdl/renderer.h"
 
@@ -51,13 +52,8 @@ class Drift : public ComponentOf<Drift> {
 
 // A sky, a drifting cloud layer, 60 sprites and 10 labels (two outlined, one counting).
 void build_busy(Engine&, Object& root) {
-  Object& canvas = root.add_child("Canvas");
-  canvas.add<Canvas>();
-  canvas.add<CanvasScaler>();
-  Object& sky = canvas.add_child("Sky");
-  sky.set_stretch(true);
-  sky.set_size({0, 0});
-  sky.add<Image>().sprite = "land_sky";
+  Object& canvas = app::add_canvas(root, "Canvas");
+  app::add_backdrop(canvas, "Sky", "land_sky");
   Object& clouds = canvas.add_child("Clouds");
   clouds.set_local_position({0, -300});
   clouds.set_size({1920, 300});

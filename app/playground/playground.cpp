@@ -1,5 +1,7 @@
 #include "app/playground/playground.h"
 
+#include "app/frame/scene_parts.h"
+
 namespace nb::app {
 
 void PlaygroundPiece::on_create() {
@@ -49,25 +51,9 @@ const Operations& PlaygroundTarget::operations() const {
   return ops;
 }
 
-static Object& add_image(Object& parent, std::string name, std::string sprite, Vec2 at, Vec2 size) {
-  Object& o = parent.add_child(std::move(name));
-  o.set_local_position(at);
-  o.set_size(size);
-  o.add<Image>().sprite = std::move(sprite);
-  return o;
-}
-
 void build_playground(Engine&, Object& root) {
-  Object& canvas = root.add_child("Canvas");
-  canvas.add<Canvas>();
-  canvas.add<CanvasScaler>();
-
-  Object& sky = canvas.add_child("Sky");
-  sky.set_stretch(true);
-  sky.set_size({0, 0});
-  auto& sky_image = sky.add<Image>();
-  sky_image.sprite = "land_sky";
-  sky_image.raycast = false;
+  Object& canvas = add_canvas(root, "Canvas");
+  add_backdrop(canvas, "Sky", "land_sky");
 
   Object& title = canvas.add_child("Title");
   title.set_anchor({0.5f, 0});
@@ -76,22 +62,22 @@ void build_playground(Engine&, Object& root) {
   auto& title_text = title.add<Text>("Drag the 3 onto the box");
   title_text.font_size = 72;
 
-  Object& box = add_image(canvas, "Box", "drop_box", {380, 60}, {260, 260});
+  Object& box = add_picture(canvas, "Box", "drop_box", {380, 60}, {260, 260}, true);
   auto& target = box.add<PlaygroundTarget>();
   target.value = 3;
   target.label = &title;
 
   const int values[] = {2, 3, 5};
   for (int i = 0; i < 3; ++i) {
-    Object& piece =
-        add_image(canvas, "Piece" + std::to_string(values[i]), "tile_" + std::to_string(values[i]),
-                  {-520.f + 230.f * static_cast<float>(i), 60}, {200, 200});
+    Object& piece = add_picture(canvas, "Piece" + std::to_string(values[i]),
+                                "tile_" + std::to_string(values[i]),
+                                {-520.f + 230.f * static_cast<float>(i), 60}, {200, 200}, true);
     piece.add<PlaygroundPiece>().value = values[i];
     piece.add<TouchGroup>();
     piece.add<Trail>();
   }
 
-  Object& ping = add_image(canvas, "Ping", "button_round", {0, 360}, {160, 160});
+  Object& ping = add_picture(canvas, "Ping", "button_round", {0, 360}, {160, 160}, true);
   ping.add<Button>().add_listener([&ping] { ping.engine().log("PING"); });
   Object& ping_label = ping.add_child("PingLabel");
   ping_label.set_size({160, 160});
