@@ -195,26 +195,21 @@ void Scrollbar::follow(const PointerEvent& e) {
 }
 
 void Scrollbar::on_pointer_down(PointerEvent& e) {
-  if (!interactable) return;
-  // Grabbing the handle keeps it under the finger where it was touched; the track jumps to it.
   Object* h = handle.get();
+  m_grabbed = interactable && h && h->world_rect().contains(e.position);
+  if (!m_grabbed) return;
+  // The handle stays under the finger where it was touched.
   const float local_x =
       (e.position.x - object().world_position().x) / std::max(object().world_scale().x, 1e-6f);
-  if (h && h->world_rect().contains(e.position)) {
-    m_grab_offset = local_x - h->local_position().x;
-  } else {
-    m_grab_offset = 0;
-  }
+  m_grab_offset = local_x - h->local_position().x;
 }
 
 void Scrollbar::on_begin_drag(PointerEvent& e) {
-  if (!interactable) return;
-  follow(e);
+  if (interactable && m_grabbed) follow(e);
 }
 
 void Scrollbar::on_drag(PointerEvent& e) {
-  if (!interactable) return;
-  follow(e);
+  if (interactable && m_grabbed) follow(e);
 }
 
 void Scrollbar::on_update(double) {

@@ -152,6 +152,8 @@ class ScrollView : public ComponentOf<ScrollView>,
 
 // A horizontal scrollbar (slider) with a handle child. Value 0 has the handle at the left end,
 // 1 at the right end. Value changes, by finger or by code, call the listeners once per change.
+// Only a finger that went down on the handle slides it; a press on the track moves nothing, so a
+// stray touch near the end cannot fire the slider.
 class Scrollbar : public ComponentOf<Scrollbar>,
                   public PointerDownHandler,
                   public BeginDragHandler,
@@ -177,6 +179,7 @@ class Scrollbar : public ComponentOf<Scrollbar>,
   void follow(const PointerEvent& event);
   float m_value = 0;
   float m_grab_offset = 0;
+  bool m_grabbed = false;
 };
 
 // A trail effect: while emitting it leaves a fading row of dots behind its object.

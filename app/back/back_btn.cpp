@@ -8,6 +8,8 @@ namespace nb::app {
 namespace {
 
 constexpr float kLeaveAt = 0.95f;
+// The slider's size in canvas units; the handle is as tall as the track.
+constexpr Vec2 kTrack{640, 170};
 
 bool navigation_allowed() {
   auto* fish = FishAnim::instance_FishAnim.get();
@@ -113,12 +115,14 @@ template <class T>
 T& add_back_slider(Object& canvas, int scene) {
   Object& slider = canvas.add_child(std::string(T{}.type_name()));
   slider.set_anchor({0, 0});
-  slider.set_anchored_position({230, 95});
-  slider.set_size({360, 110});
+  // At least 56 dp of handle and some 3 cm of travel on a 420 dpi phone of any shape, so that
+  // leaving takes a deliberate slide.
+  slider.set_anchored_position({24 + kTrack.x / 2, 16 + kTrack.y / 2});
+  slider.set_size(kTrack);
   slider.set_draw_order(50);
   slider.add<Image>().sprite = "slider_track";
   Object& handle = slider.add_child("handle");
-  handle.set_size({110, 110});
+  handle.set_size({kTrack.y, kTrack.y});
   handle.add<Image>().sprite = "slider_handle";
   auto& bar = slider.add<Scrollbar>();
   bar.handle = &handle;

@@ -102,6 +102,51 @@ TEST(BackSlider, BelowTheThresholdNothingHappensAndTheHandleReturns) {
   EXPECT_EQ(count_lines(game, "log", "Scene Loading....", start), 1);
 }
 
+TEST(BackSlider, OnlyTheHandleSlidesAPressOnTheTrackMovesNothing) {
+  GameWorld game({.scene = "Counting"});
+  settle(game);
+  Object& slider = *game.find("Back_Btn");
+  auto* bar = slider.get<Scrollbar>();
+  const double start = game.now();
+  // Near the track's right end, then a wiggle there and a push to the end.
+  const Rect track = slider.world_rect();
+  const Vec2 near_end{track.x + track.w - 20, track.y + track.h / 2};
+  game.driver.pointer_down(near_end);
+  game.driver.step();
+  for (float dx : {12.f, -12.f, 12.f, 20.f}) {
+    game.driver.pointer_move(near_end + Vec2{dx, 0});
+    game.driver.step();
+  }
+  game.driver.pointer_up();
+  game.run_for(4);
+  EXPECT_EQ(game.engine.scene_name(), "Counting");
+  EXPECT_FLOAT_EQ(bar->value(), 0);
+  EXPECT_EQ(count_lines(game, "log", "Scene Loading....", start), 0);
+
+  game.driver.slide(*bar, 1);
+  EXPECT_TRUE(game.run_until([&] { return game.engine.scene_name() == "Home"; }, 5));
+}
+
+// On a 420 dpi phone whose screen is 1080 pixels high, of every shape: a handle a finger can
+// hold and a slide long enough to need intent.
+TEST(BackSlider, TheHandleIsBigEnoughAndTheSlideLongEnoughOnEveryShape) {
+  constexpr float kPixelsPerDp = 420.f / 160.f, kPixelsPerCm = 420.f / 2.54f;
+  for (Vec2 screen : {Vec2{1440, 1080}, Vec2{1920, 1080}, Vec2{2340, 1080}, Vec2{2520, 1080}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
+    GameWorld game({.scene = "Counting", .screen = screen});
+    game.driver.step();
+    Object& slider = *game.find("Back_Btn");
+    const Rect handle = slider.find_child("handle")->world_rect();
+    const Rect track = slider.world_rect();
+    EXPECT_GE(std::min(handle.w, handle.h) / kPixelsPerDp, 56);
+    const float travel_cm = (track.w - handle.w) / kPixelsPerCm;
+    EXPECT_GE(travel_cm, 2.4);
+    EXPECT_LE(travel_cm, 3.6);
+    EXPECT_GE(track.x, 0);
+    EXPECT_GE(track.y, 0);
+  }
+}
+
 TEST(BackSlider, TwoQuickBackKeysLeaveOnceWithOneFarewell) {
   GameWorld game({.scene = "Counting"});
   settle(game);

@@ -81,8 +81,12 @@ TEST_F(Widgets, ScrollbarFollowsTheHandleAndValueChangesFireOnce) {
   bar.interactable = false;
   world.driver.slide(bar, 1);
   EXPECT_EQ(bar.value(), 0);
-
   bar.interactable = true;
+
+  // A finger that goes down on the track beside the handle slides nothing.
+  world.driver.drag_path({1100, 540}, {1160, 540}, 6);
+  EXPECT_EQ(bar.value(), 0);
+
   std::istringstream script("slide Back_Btn 1\n");
   std::ostringstream out, err;
   EXPECT_EQ(world.driver.run_script(script, out, err), 0) << err.str();
