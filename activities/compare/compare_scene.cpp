@@ -5,7 +5,6 @@
 #include "activities/compare/compare_manager.h"
 #include "activities/compare/compare_pieces.h"
 #include "activities/framework/activity_scene.h"
-#include "activities/framework/layouts.h"
 #include "app/back/back_btn.h"
 #include "app/frame/scenes.h"
 
@@ -14,24 +13,27 @@ namespace nb::activities {
 namespace {
 
 // Canvas units. A picture template is this big at scale 1; the question's scale shrinks it.
-constexpr float kPictureSize = 460;
-// Where a group's pictures may spread on its board, and on the win panel.
-const Vec2 kGroupArea{520, 360};
-const Vec2 kWinGroupArea{500, 400};
+constexpr float kPictureSize = 450;
+constexpr float kWinPictureSize = 415;
+// Pictures keep this far inside their board's rim.
+constexpr float kPictureMargin = 12;
 
-// The two boards stand either side of the answer box.
+// The two boards stand either side of the answer box, their tops below the back slider on the
+// widest screens and their bottoms above the row.
 constexpr float kBoardX = 450;
-constexpr float kBoardY = -70;
-const Vec2 kBoardSize{600, 500};
-// The pictures sit a little low on their board, under the count.
-constexpr float kGroupDrop = 40;
-constexpr float kCountSize = 150;
+constexpr float kBoardY = -40;
+const Vec2 kBoardSize{600, 460};
+// Each count sits above its board's corner nearest the box, so the three read as one statement
+// ("6 ? 7") and stay clear of the back slider.
+constexpr float kCountSize = 120;
+const Vec2 kCountAt{215, -250};
 constexpr float kBoxSize = 240;
 // The choice row, anchored to the bottom edge, centred under the box.
 constexpr float kRowY = -165;
 constexpr float kRowStep = 270;
 // The win panel's groups, either side of its sign.
-constexpr float kWinGroupX = 360;
+constexpr float kWinGroupX = 335;
+constexpr float kWinGroupWidth = 470;
 
 const Color kWhite = Color::rgb(255, 255, 255);
 const Color kBlue = Color::rgb(52, 120, 200);
@@ -42,9 +44,11 @@ struct Side {
   const char* layouts;
   const char* container;
   float x;
+  // Towards the box: +1 for the left board, -1 for the right.
+  float inward;
 };
-constexpr Side kLeft{"left_board", "L_count", "position_obj1", "left_obj_parent", -kBoardX};
-constexpr Side kRight{"right_board", "R_count", "position_obj2", "right_obj_parent", kBoardX};
+constexpr Side kLeft{"left_board", "L_count", "position_obj1", "left_obj_parent", -kBoardX, 1};
+constexpr Side kRight{"right_board", "R_count", "position_obj2", "right_obj_parent", kBoardX, -1};
 
 struct Group {
   ObjRef count;
@@ -52,27 +56,20 @@ struct Group {
   ObjRef container;
 };
 
-// A board with its count on its top edge, the nine layouts of its group and their container.
+// A board with its count at its top, the nine layouts of its group and their container.
 Group add_group(Object& canvas, const Side& side, Color count_color) {
-  Object& board = canvas.add_child(side.board);
-  board.set_anchored_position({side.x, kBoardY});
-  board.set_size(kBoardSize);
-  auto& image = board.add<Image>();
-  image.sprite = "panel";
-  image.raycast = false;
+  Object& board = add_board(canvas, side.board, {side.x, kBoardY}, kBoardSize);
 
   Group group;
   // Spaced for the largest that n pictures can be: a larger group beside them only shrinks them.
-  for (int n = 1; n <= 9; ++n) {
-    const auto points = fitted_layout(n, kPictureSize * group_scale(n), kGroupArea);
-    Object& layout = add_layout(board, field_name(side.layouts, n - 1), points);
-    layout.set_anchored_position({0, kGroupDrop});
-    group.layouts.push_back(&layout);
-  }
+  const Rect area = inset(panel_inside(kBoardSize), kPictureMargin);
+  for (int n = 1; n <= 9; ++n)
+    group.layouts.push_back(&add_fitted_layout(board, field_name(side.layouts, n - 1), n,
+                                               kPictureSize * group_scale(n), area));
   group.container = &add_container(board, side.container);
 
-  Object& count = add_label(board, side.count, "", {0, -kBoardSize.y / 2}, {kCountSize, kCountSize},
-                            kCountSize * 0.7f, kWhite, count_color);
+  Object& count = add_label(board, side.count, "", {kCountAt.x * side.inward, kCountAt.y},
+                            {kCountSize, kCountSize}, kCountSize * 0.7f, kWhite, count_color);
   auto& disc = count.add<Image>();
   disc.sprite = "button_round";
   disc.color = count_color;
@@ -86,11 +83,11 @@ void add_win_group(Object& area, const char* layouts, const char* container, flo
                    std::vector<ObjRef>& positions, ObjRef& parent) {
   Object& half = area.add_child(std::string(container) + "_area");
   half.set_anchored_position({x, 0});
-  half.set_size(kWinGroupArea);
-  for (int n = 1; n <= 9; ++n) {
-    const auto points = fitted_layout(n, kPictureSize * group_scale(n), kWinGroupArea);
-    positions.push_back(&add_layout(half, field_name(layouts, n - 1), points));
-  }
+  half.set_size({kWinGroupWidth, area.size().y});
+  const Rect inside = Rect::centered({0, 0}, half.size());
+  for (int n = 1; n <= 9; ++n)
+    positions.push_back(&add_fitted_layout(half, field_name(layouts, n - 1), n,
+                                           kWinPictureSize * group_scale(n), inside));
   parent = &add_container(half, container);
 }
 
@@ -129,7 +126,7 @@ void build_compare_scene(Engine& engine, Object& root) {
   m.McqParent = &add_container(canvas, "McqParent");
 
   m.Comp_Charecter = &add_character(
-      canvas, "Comp_Charecter", "girl", {1, 1}, {-180, -180}, 320,
+      canvas, "Comp_Charecter", "girl", {1, 1}, {-155, -160}, 300,
       {{"right", Reaction::Cheer}, {"wrong1", Reaction::Oops}, {"wait", Reaction::Nudge}});
 
   for (int k = 0; k < 9; ++k) {
@@ -146,7 +143,7 @@ void build_compare_scene(Engine& engine, Object& root) {
   }
   for (int k = 0; k < 9; ++k)
     m.win_itom.push_back(
-        &add_picture_template(templates, field_name("win_itom", k), k, kPictureSize));
+        &add_picture_template(templates, field_name("win_itom", k), k, kWinPictureSize));
 
   // The controller marks the right sign by these fields, so each template keeps its own sign.
   const struct {

@@ -5,7 +5,6 @@
 #include "activities/counting/count_manager.h"
 #include "activities/counting/count_pieces.h"
 #include "activities/framework/activity_scene.h"
-#include "activities/framework/layouts.h"
 #include "app/back/back_btn.h"
 #include "app/frame/scenes.h"
 
@@ -14,15 +13,15 @@ namespace nb::activities {
 namespace {
 
 // Canvas units. A picture template is this big at scale 1; the question's scale shrinks it.
-constexpr float kItemSize = 460;
-constexpr float kWinItemSize = 380;
-// Where the pictures of a question and of the win panel may spread.
-const Vec2 kItemArea{960, 450};
-const Vec2 kWinItemArea{1200, 420};
+constexpr float kItemSize = 340;
+constexpr float kWinItemSize = 320;
+// Pictures keep this far inside the board's rim.
+constexpr float kItemMargin = 12;
 
-const Vec2 kBoardAt{-200, -80};
-const Vec2 kBoardSize{1080, 560};
-const Vec2 kBoxAt{560, -80};
+// The board's top stays below the back slider on the widest screens, its bottom above the row.
+const Vec2 kBoardAt{-200, -40};
+const Vec2 kBoardSize{1080, 460};
+const Vec2 kBoxAt{560, -40};
 constexpr float kBoxSize = 270;
 // The choice row, anchored to the bottom edge, centred under the board.
 constexpr float kRowY = -165;
@@ -42,25 +41,20 @@ void build_counting_scene(Engine& engine, Object& root) {
 
   Object& title = canvas.add_child("title");
   title.set_anchor({0.5f, 0});
-  // Nudged right of the board's middle, clear of the back slider on narrow screens.
-  title.set_anchored_position({kBoardAt.x + 60, 68});
-  title.set_size({1000, 110});
+  // Level with the back slider and right of it, even where the screen is narrowest.
+  title.set_anchored_position({80, 101});
+  title.set_size({480, 110});
   auto& title_text = title.add<Text>("How many?");
   title_text.font_size = 84;
   title_text.color = Color::rgb(255, 255, 255);
   title_text.outline = Color::rgb(52, 120, 200);
 
   // The playing field: the question's pictures and labels, and the layouts they are placed by.
-  Object& board = canvas.add_child("board");
-  board.set_anchored_position(kBoardAt);
-  board.set_size(kBoardSize);
-  auto& board_image = board.add<Image>();
-  board_image.sprite = "panel";
-  board_image.raycast = false;
-  for (int k = 1; k <= 9; ++k) {
-    const auto points = fitted_layout(k, kItemSize * item_scale(k), kItemArea);
-    m.positions.push_back(&add_layout(board, field_name("positions", k - 1), points));
-  }
+  Object& board = add_board(canvas, "board", kBoardAt, kBoardSize);
+  const Rect area = inset(panel_inside(kBoardSize), kItemMargin);
+  for (int k = 1; k <= 9; ++k)
+    m.positions.push_back(&add_fitted_layout(board, field_name("positions", k - 1), k,
+                                             kItemSize * item_scale(k), area));
   m.Main_obj = &add_container(board, "Main_obj");
 
   Object& equals = canvas.add_child("equals");
@@ -114,10 +108,10 @@ void build_counting_scene(Engine& engine, Object& root) {
   m.Win_Panel = win.panel;
   m.win_title_text = win.title;
   m.win__itom_text = win.line;
-  for (int k = 1; k <= 9; ++k) {
-    const auto points = fitted_layout(k, kWinItemSize * item_scale(k), kWinItemArea);
-    m.win_itom_pos.push_back(&add_layout(*win.area, field_name("win_itom_pos", k - 1), points));
-  }
+  const Rect win_area = Rect::centered({0, 0}, win.area->size());
+  for (int k = 1; k <= 9; ++k)
+    m.win_itom_pos.push_back(&add_fitted_layout(*win.area, field_name("win_itom_pos", k - 1), k,
+                                                kWinItemSize * item_scale(k), win_area));
   m.win_itom_parent = &add_container(*win.area, "win_itom_parent");
 
   Object& skip = add_skip_button(*canvases.hud, [] {

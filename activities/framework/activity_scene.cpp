@@ -1,5 +1,6 @@
 #include "activities/framework/activity_scene.h"
 
+#include "activities/framework/layouts.h"
 #include "app/frame/scene_parts.h"
 
 namespace nb::activities {
@@ -88,7 +89,30 @@ Object& add_character(Object& parent, std::string name, std::string sprite, Vec2
   return character;
 }
 
+Rect panel_inside(Vec2 board_size) {
+  // Where the panel art (1400x800) draws its dotted rim.
+  const float left = 80.f / 1400, top = 72.f / 800, bottom = 106.f / 800;
+  const Vec2 half = board_size / 2;
+  return {-half.x + left * board_size.x, -half.y + top * board_size.y,
+          board_size.x * (1 - 2 * left), board_size.y * (1 - top - bottom)};
+}
+
+Rect inset(Rect r, float by) {
+  return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by};
+}
+
+Object& add_board(Object& parent, std::string name, Vec2 at, Vec2 size) {
+  return add_picture(parent, std::move(name), "panel", {0.5f, 0.5f}, at, size);
+}
+
+Object& add_fitted_layout(Object& parent, std::string name, int count, float item, Rect area) {
+  Object& layout = add_layout(parent, std::move(name), fitted_layout(count, item, {area.w, area.h}));
+  layout.set_anchored_position(area.center());
+  return layout;
+}
+
 WinPanelParts add_win_panel(Object& win_canvas) {
+  if (auto* scaler = win_canvas.get<CanvasScaler>()) scaler->match = 1;
   WinPanelParts parts;
   Object& panel = add_container(win_canvas, "Win_Panel");
   parts.panel = &panel;
@@ -98,18 +122,23 @@ WinPanelParts add_win_panel(Object& win_canvas) {
   // Catches every touch, so the question under the panel stays as it was won.
   dim.add<Image>().color = {0.05f, 0.1f, 0.25f, 0.55f};
 
-  Object& board = add_picture(panel, "board", "panel", {0.5f, 0.5f}, {0, 20}, {1400, 800});
-  add_picture(board, "popper_left", "party", {0.5f, 0.5f}, {-640, -350}, {190, 190})
+  // Low enough to stay clear of the back slider above its top left corner on every screen.
+  const Vec2 size{1300, 760};
+  Object& board = add_board(panel, "board", {0, 55}, size);
+  const Rect inside = panel_inside(size);
+  add_picture(board, "popper_left", "party", {0.5f, 0.5f}, {-540, -290}, {160, 160})
       .get<Image>()
       ->flip_x = true;
-  add_picture(board, "popper_right", "party", {0.5f, 0.5f}, {640, -350}, {190, 190});
-  parts.title = &add_label(board, "win_title_text", "", {0, -295}, {1200, 130}, 100,
+  add_picture(board, "popper_right", "party", {0.5f, 0.5f}, {540, -290}, {160, 160});
+  parts.title = &add_label(board, "win_title_text", "", {0, inside.y + 77}, {900, 120}, 96,
                            Color::rgb(236, 84, 56), Color::rgb(255, 255, 255));
+  parts.line = &add_label(board, "win__itom_text", "", {0, inside.y + inside.h - 64}, {1100, 110},
+                          88, Color::rgb(40, 92, 170), Color::rgb(255, 255, 255));
+  // Between the title and the line, with a little air to each.
+  const float top = inside.y + 147, bottom = inside.y + inside.h - 129;
   parts.area = &board.add_child("items");
-  parts.area->set_anchored_position({0, -20});
-  parts.area->set_size({1200, 420});
-  parts.line = &add_label(board, "win__itom_text", "", {0, 270}, {1200, 120}, 92,
-                          Color::rgb(40, 92, 170), Color::rgb(255, 255, 255));
+  parts.area->set_anchored_position({0, (top + bottom) / 2});
+  parts.area->set_size({1100, bottom - top});
   panel.set_shown(false);
   return parts;
 }
@@ -131,6 +160,9 @@ Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size) {
   box.add<Image>().sprite = "drop_box";
   add_label(box, "question_mark", "?", {0, 6}, {size, size}, size * 0.55f,
             Color::rgb(120, 160, 210, 150), Color::rgb(255, 255, 255, 0));
+  Object& area = box.add_child("drop_area");
+  area.set_size({size + 2 * kDropReach, size + 2 * kDropReach});
+  area.add<Image>().color = {1, 1, 1, 0};
   return box;
 }
 

@@ -34,20 +34,38 @@ enum class Reaction { Cheer, Oops, Nudge };
 Object& add_character(Object& parent, std::string name, std::string sprite, Vec2 anchor,
                       Vec2 anchored, float size, const std::map<std::string, Reaction>& reactions);
 
+// The part of a board drawn with the "panel" art that lies inside its dotted rim, relative to the
+// board's centre. Pictures laid out there keep clear of the rim.
+Rect panel_inside(Vec2 board_size);
+
+// `r` shrunk by `by` on every side.
+Rect inset(Rect r, float by);
+
+// A board with the "panel" art, centred at `at`; it lets touches through.
+Object& add_board(Object& parent, std::string name, Vec2 at, Vec2 size);
+
+// Where the pictures of `count` go in `area` (a rectangle relative to its parent's centre): a
+// layout object at the area's centre, with one marker per picture, `item` units wide each.
+Object& add_fitted_layout(Object& parent, std::string name, int count, float item, Rect area);
+
 struct WinPanelParts {
   Object* panel = nullptr;  // the object shown and hidden
   Object* title = nullptr;  // "win_title_text"
   Object* line = nullptr;   // "win__itom_text", under the pictures
-  Object* area = nullptr;   // where the panel's pictures go, 1200x420 canvas units
+  Object* area = nullptr;   // where the panel's pictures go, between the title and the line
 };
 
-// The win panel, hidden, over a dimmed screen that keeps touches off the question below.
+// The win panel, hidden, over a dimmed screen that keeps touches off the question below. Its
+// canvas fits the screen's height, so the panel keeps its size on the widest screens too.
 WinPanelParts add_win_panel(Object& win_canvas);
 
 // The skip button, at the top right corner.
 Object& add_skip_button(Object& hud, std::function<void()> on_skip);
 
-// The box a piece is dropped into, with a faint question mark that a placed piece covers.
+// The box a piece is dropped into, with a faint question mark that a placed piece covers. Its
+// child "drop_area" reaches `kDropReach` beyond the drawn box on every side: a drop is judged
+// where the finger lifts, and a tile that lies mostly over the box has its finger there.
+inline constexpr float kDropReach = 70;
 Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size);
 
 // The hint hand template; its fingertip is at its centre.

@@ -29,12 +29,10 @@ std::vector<Vec2> group_layout(int count, float spacing) {
     case 4:
       row(unit, 2, -0.5f), row(unit, 2, 0.5f);
       break;
-    case 5: {
-      // The five of a die: a square with one in the middle.
-      const float d = std::sqrt(0.5f);
-      unit = {{-d, -d}, {d, -d}, {0, 0}, {-d, d}, {d, d}};
+    case 5:
+      // Three over two: a die's five would need the room of nine to keep its corners apart.
+      row(unit, 3, -0.5f), row(unit, 2, 0.5f);
       break;
-    }
     case 6:
       row(unit, 3, -0.5f), row(unit, 3, 0.5f);
       break;

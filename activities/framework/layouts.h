@@ -1,5 +1,6 @@
 // Layouts of one to nine pictures, arranged in the patterns children learn to see at a glance
-// (the dots of a die, rows that split into twos and threes), centred on the origin.
+// (the four and nine of a die, rows that split into twos and threes), centred on the origin. Rows
+// lie a whole spacing apart, so pictures no larger than the spacing never overlap.
 #pragma once
 
 #include <vector>

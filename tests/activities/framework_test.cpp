@@ -63,8 +63,9 @@ TEST(GroupLayout, OneToNineDistinctPlacesSpacedAndCentred) {
         EXPECT_GE((points[i] - points[j]).length(), kSpacing * 0.99f)
             << count << ": " << i << "," << j;
     }
-    // Centred on the layout's middle, except the 4-and-3 of seven which is centred by rows.
-    if (count != 7) {
+    // Centred on the layout's middle, except the 3-and-2 of five and the 4-and-3 of seven, which
+    // are centred by rows.
+    if (count != 5 && count != 7) {
       EXPECT_NEAR(sum.x / count, 0, 1e-3) << count;
       EXPECT_NEAR(sum.y / count, 0, 1e-3) << count;
     }
@@ -80,8 +81,11 @@ TEST(GroupLayout, FittedLayoutsStayInTheirAreaWithoutOverlap) {
     for (std::size_t i = 0; i < points.size(); ++i) {
       EXPECT_LE(std::abs(points[i].x) + item / 2, area.x / 2 + 0.5f) << count;
       EXPECT_LE(std::abs(points[i].y) + item / 2, area.y / 2 + 0.5f) << count;
+      // Squares of the item's size do not overlap, diagonal neighbours included.
       for (std::size_t j = i + 1; j < points.size(); ++j)
-        EXPECT_GE((points[i] - points[j]).length(), item) << count;
+        EXPECT_TRUE(std::abs(points[i].x - points[j].x) >= item ||
+                    std::abs(points[i].y - points[j].y) >= item)
+            << count << ": " << i << "," << j;
     }
   }
 }
