@@ -1,5 +1,7 @@
 #include "activities/framework/activity_scene.h"
 
+#include <algorithm>
+
 #include "activities/framework/layouts.h"
 #include "app/frame/scene_parts.h"
 
@@ -106,7 +108,8 @@ Object& add_board(Object& parent, std::string name, Vec2 at, Vec2 size) {
 }
 
 Object& add_fitted_layout(Object& parent, std::string name, int count, float item, Rect area) {
-  Object& layout = add_layout(parent, std::move(name), fitted_layout(count, item, {area.w, area.h}));
+  Object& layout =
+      add_layout(parent, std::move(name), fitted_layout(count, item, {area.w, area.h}));
   layout.set_anchored_position(area.center());
   return layout;
 }
@@ -134,6 +137,7 @@ WinPanelParts add_win_panel(Object& win_canvas) {
                            Color::rgb(236, 84, 56), Color::rgb(255, 255, 255));
   parts.line = &add_label(board, "win__itom_text", "", {0, inside.y + inside.h - 64}, {1100, 110},
                           88, Color::rgb(40, 92, 170), Color::rgb(255, 255, 255));
+  parts.line->add<StatementLine>();
   // Between the title and the line, with a little air to each.
   const float top = inside.y + 147, bottom = inside.y + inside.h - 129;
   parts.area = &board.add_child("items");
@@ -141,6 +145,91 @@ WinPanelParts add_win_panel(Object& win_canvas) {
   parts.area->set_size({1100, bottom - top});
   panel.set_shown(false);
   return parts;
+}
+
+namespace {
+
+// Andika Bold, in ems: every digit advances 0.61 and stands 0.73 tall, the signs advance 0.59 and
+// stand 0.49 tall (the "=" is as wide as the others), and a space is 0.27.
+constexpr float kDigitAdvance = 0.61f, kSignAdvance = 0.59f, kOtherAdvance = 0.55f;
+constexpr float kSpace = 0.27f;
+constexpr float kSignScale = 0.73f / 0.49f;
+// A larger font sits its glyphs lower in the line; this lifts a sign back level with the digits.
+constexpr float kSignLift = 0.065f * kSignScale - 0.055f;
+
+bool is_sign(std::string_view word) {
+  return word == "<" || word == ">" || word == "=" || word == "+" || word == "-" ||
+         word == "\u2212";
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c != ' ') {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+float advance_of(std::string_view word) {
+  if (is_sign(word)) return kSignAdvance * kSignScale;
+  float ems = 0;
+  for (char c : word)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+      ems += c >= '0' && c <= '9' ? kDigitAdvance : kOtherAdvance;
+  return ems;
+}
+
+}  // namespace
+
+void StatementLine::on_enable() {
+  rebuild();
+}
+
+void StatementLine::on_disable() {
+  object().remove_children();
+  m_built = false;
+}
+
+void StatementLine::on_update(double) {
+  const Text* text = object().get<Text>();
+  if (text && (!m_built || text->text() != m_drawn)) rebuild();
+}
+
+void StatementLine::rebuild() {
+  Text* text = object().get<Text>();
+  if (!text) return;
+  object().remove_children();
+  m_drawn = text->text();
+  m_built = true;
+  const auto words = words_of(m_drawn);
+  const bool signs = std::any_of(words.begin(), words.end(), is_sign);
+  // Without a sign the label draws itself.
+  text->set_enabled(!signs);
+  if (!signs) return;
+  const float em = text->font_size;
+  float width = kSpace * em * static_cast<float>(words.size() - 1);
+  for (const auto& w : words) width += advance_of(w) * em;
+  float x = -width / 2;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool sign = is_sign(words[i]);
+    const float w = advance_of(words[i]) * em;
+    Object& word = object().add_child("word");
+    word.set_anchored_position({x + w / 2, sign ? -kSignLift * em : 0});
+    word.set_size({w, object().size().y});
+    auto& label = word.add<Text>(words[i]);
+    label.font_size = sign ? em * kSignScale : em;
+    label.color = text->color;
+    label.outline = text->outline;
+    label.bold = text->bold;
+    x += w + kSpace * em;
+  }
 }
 
 Object& add_skip_button(Object& hud, std::function<void()> on_skip) {

@@ -59,6 +59,22 @@ struct WinPanelParts {
 // canvas fits the screen's height, so the panel keeps its size on the widest screens too.
 WinPanelParts add_win_panel(Object& win_canvas);
 
+// On a label that reads a statement of numbers and signs ("7 > 3"): the signs are drawn as tall as
+// the digits, where the font draws them a third shorter. The label keeps its whole text (scripts
+// and the trace read it there); its words are drawn by child labels, rebuilt when the text changes.
+class StatementLine : public ComponentOf<StatementLine> {
+ public:
+  void on_enable() override;
+  void on_disable() override;
+  void on_update(double dt) override;
+  std::string_view type_name() const override { return "StatementLine"; }
+
+ private:
+  void rebuild();
+  std::string m_drawn;
+  bool m_built = false;
+};
+
 // The skip button, at the top right corner.
 Object& add_skip_button(Object& hud, std::function<void()> on_skip);
 

@@ -22,10 +22,14 @@ using Scales = std::vector<std::vector<float>>;
 const Scales kCountingScales = {{0.7f}, {0.5f}, {0.5f}, {0.45f}, {0.35f},
                                 {0.3f}, {0.3f}, {0.3f}, {0.3f}};
 // Compare: the larger group sets the scale, so n pictures take any scale of n to 9.
-const Scales kCompareScales = {{0.5f, 0.35f, 0.25f, 0.2f}, {0.5f, 0.35f, 0.25f, 0.2f},
-                               {0.35f, 0.25f, 0.2f},       {0.35f, 0.25f, 0.2f},
-                               {0.35f, 0.25f, 0.2f},       {0.35f, 0.25f, 0.2f},
-                               {0.25f, 0.2f},              {0.25f, 0.2f},
+const Scales kCompareScales = {{0.5f, 0.35f, 0.25f, 0.2f},
+                               {0.5f, 0.35f, 0.25f, 0.2f},
+                               {0.35f, 0.25f, 0.2f},
+                               {0.35f, 0.25f, 0.2f},
+                               {0.35f, 0.25f, 0.2f},
+                               {0.35f, 0.25f, 0.2f},
+                               {0.25f, 0.2f},
+                               {0.25f, 0.2f},
                                {0.2f}};
 
 // One list field of nine layouts: layout k holds the places of k + 1 pictures made from `tmpl`.
@@ -160,7 +164,8 @@ TEST(LayoutFit, EveryPictureOfEveryCountAndScaleFitsItsBoardOnEveryShape) {
           for (const std::string& other : f.board_clear_of) {
             Object* o = named(engine, other);
             ASSERT_NE(o, nullptr) << other;
-            EXPECT_TRUE(apart(board->world_rect(), footprint(*o))) << name << "'s board on " << other;
+            EXPECT_TRUE(apart(board->world_rect(), footprint(*o)))
+                << name << "'s board on " << other;
           }
           const Rect rim = rim_of(*board);
           for (float s : (*f.scales)[static_cast<std::size_t>(n - 1)]) {
@@ -176,7 +181,8 @@ TEST(LayoutFit, EveryPictureOfEveryCountAndScaleFitsItsBoardOnEveryShape) {
               for (const std::string& other : f.clear_of) {
                 Object* o = named(engine, other);
                 ASSERT_NE(o, nullptr) << other;
-                EXPECT_TRUE(apart(pictures[i], footprint(*o))) << "picture " << i << " on " << other;
+                EXPECT_TRUE(apart(pictures[i], footprint(*o)))
+                    << "picture " << i << " on " << other;
               }
             }
           }
