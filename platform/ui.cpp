@@ -139,6 +139,7 @@ void ScrollView::on_drag(PointerEvent& e) {
 
 void ScrollView::on_end_drag(PointerEvent&) {
   m_dragging = false;
+  if (max_fling_speed > 0) m_velocity = std::clamp(m_velocity, -max_fling_speed, max_fling_speed);
 }
 
 void ScrollView::on_update(double dt) {

@@ -131,6 +131,8 @@ class ScrollView : public ComponentOf<ScrollView>,
   ObjRef content;
   // Velocity left after a fling decays by this factor per second.
   float deceleration = 0.135f;
+  // A fling starts no faster than this, in canvas units per second; 0 for no limit.
+  float max_fling_speed = 0;
   std::vector<std::function<void(float)>> on_change;
 
   float position() const;

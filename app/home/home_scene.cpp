@@ -69,6 +69,10 @@ void build_home_scene(Engine& engine, Object& root) {
   auto& catcher = viewport.add<Image>();
   catcher.color.a = 0;  // invisible, but it catches the finger anywhere on the landscape
   auto& scroll = viewport.add<ScrollView>();
+  // A child's quick flick glides about as far again as the finger went, some one activity in
+  // all; the hardest flick stops within two.
+  scroll.deceleration = 0.01f;
+  scroll.max_fling_speed = 3000;
   Object& content = viewport.add_child("content");
   content.set_size({kLandscapeWidth, 1080});
   // Standing on the bottom edge: a taller screen shows more sky, never a gap under the hills.

@@ -256,6 +256,37 @@ TEST(Home, ScrollingEndToEndMovesTheMountainAndTheFogAtTheirOwnRates) {
   EXPECT_NEAR((fog->local_position().x - f0) / app::kCanvasUnitsPerSceneUnit, 2.0, 1e-3);
 }
 
+// A flick: the finger moves `pixels` to the left in six frames (a tenth of a second) and lifts.
+// Returns how far the landscape went in all, in activities (760 canvas units apart).
+float flick_in_activities(float pixels, Vec2 screen) {
+  GameWorld game({.scene = "Home", .screen = screen});
+  settle(game);
+  Object& content = *game.find("content");
+  const float per_activity = 760 * content.world_scale().x;
+  const float x0 = content.world_position().x;
+  const Vec2 from{screen.x * 0.7f, screen.y * 0.6f};
+  game.driver.pointer_down(from);
+  game.driver.step();
+  for (int i = 1; i <= 6; ++i) {
+    game.driver.pointer_move(from - Vec2{pixels * static_cast<float>(i) / 6, 0});
+    game.driver.step();
+  }
+  game.driver.pointer_up();
+  game.run_for(3);
+  return (x0 - content.world_position().x) / per_activity;
+}
+
+TEST(Home, AChildsFlickCarriesTheLandscapeAboutOneActivity) {
+  for (Vec2 screen : {Vec2{1920, 1080}, Vec2{1440, 1080}, Vec2{2520, 1080}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
+    const float quick = flick_in_activities(240, screen);
+    EXPECT_GE(quick, 0.6f);
+    EXPECT_LE(quick, 1.4f);
+    // However hard the flick, it ends within two activities.
+    EXPECT_LE(flick_in_activities(600, screen), 2.f);
+  }
+}
+
 TEST(Home, CanvasMatchLeansWithTheScreenShape) {
   struct Case {
     Vec2 screen;
