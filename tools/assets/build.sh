@@ -87,7 +87,9 @@ run_jobs() { # N WORKER < args
 rows() { tail -n +2 "$1" | grep -v '^[[:space:]]*$' || true; }
 
 # --- voices --------------------------------------------------------------------
-voice_key=$(cat "$LIB/common.sh" "$LIB/voice.sh" | hash)
+# The mix and the meter shape every clip, voices and sounds alike.
+mix_key=$(cat "$LIB/common.sh" "$LIB/mix.sh" "$HERE/loudness.js" | hash)
+voice_key=$(printf '%s\0' "$mix_key" "$(cat "$LIB/voice.sh")" | hash)
 declare -A clip_ids=()
 todo=0
 : >"$STAMPS/voice.jobs"
@@ -117,8 +119,9 @@ recipe_of() { # ID
 todo=0
 n_sfx=0
 : >"$STAMPS/sfx.jobs"
-while IFS=$'\t' read -r id _; do
+while IFS=$'\t' read -r id lufs _; do
   [[ $id =~ ^[a-z0-9_]+$ ]] || die "sounds.tsv: bad id '$id'"
+  [[ $lufs =~ ^-[0-9]+(\.[0-9]+)?$ ]] || die "sounds.tsv: $id: loudness must be negative LUFS, not '$lufs'"
   [[ -z ${clip_ids[$id]:-} ]] || die "duplicate clip id $id"
   clip_ids[$id]=sfx
   n_sfx=$((n_sfx + 1))
@@ -128,14 +131,14 @@ while IFS=$'\t' read -r id _; do
     [[ -f $STAMPS/audio/bye_bye_voice.key ]] || die "bye_bye needs the bye_bye_voice clip in voices.tsv"
     dep=$(<"$STAMPS/audio/bye_bye_voice.key")
   fi
-  key=$(printf '%s\0' "$TOOLS_KEY" "$(cat "$LIB/common.sh"; recipe_of "$id")" "$id" "$dep" | hash)
+  key=$(printf '%s\0' "$TOOLS_KEY" "$mix_key" "$(recipe_of "$id")" "$id" "$lufs" "$dep" | hash)
   if stale "$key" "$STAMPS/audio/$id.key" "$OUT/audio/$id.ogg"; then
-    printf '%s\0' "$OUT/audio/$id.ogg" "$STAMPS/audio/$id" "$key" "$id" "$OUT/audio" >>"$STAMPS/sfx.jobs"
+    printf '%s\0' "$OUT/audio/$id.ogg" "$STAMPS/audio/$id" "$key" "$id" "$OUT/audio" "$lufs" >>"$STAMPS/sfx.jobs"
     todo=$((todo + 1))
   fi
 done < <(rows "$ASSETS/sounds.tsv")
 note "sounds: $todo of $n_sfx to make"
-run_jobs 5 "$LIB/sfx.sh" <"$STAMPS/sfx.jobs"
+run_jobs 6 "$LIB/sfx.sh" <"$STAMPS/sfx.jobs"
 
 # Clips dropped from the manifests must not linger in the output.
 for f in "$OUT"/audio/*.ogg; do

@@ -2,17 +2,20 @@
 # Checks a built asset folder against the manifests in assets/:
 #   tools/assets/check.sh OUT_DIR
 # Every clip must exist, be Ogg Vorbis, have a sensible length, stay below
-# full scale and be trimmed; every image must exist at its size; the indexes
-# and fonts must match. Prints one line per fault, exits non-zero on any.
-# Needs: sox with libsox-fmt-all (soxi), coreutils.
+# full scale, be trimmed and ease in from silence, and sit in the mix (every
+# voice at one loudness, the music well under it, the effects between; see
+# lib/mix.sh); every image must exist at its size; the indexes and fonts must
+# match. Prints one line per fault, exits non-zero on any.
+# Needs: sox with libsox-fmt-all (soxi), Node.js, coreutils.
 set -uo pipefail
 export LC_ALL=C
 
 [[ $# -eq 1 && -d $1 ]] || { echo "usage: check.sh OUT_DIR (an existing folder)" >&2; exit 2; }
-for t in sox soxi od awk; do
-  command -v "$t" >/dev/null 2>&1 || { echo "check.sh: missing tool $t (Debian package sox / coreutils)" >&2; exit 2; }
+for t in sox soxi od awk node; do
+  command -v "$t" >/dev/null 2>&1 || { echo "check.sh: missing tool $t (Debian package sox / nodejs / coreutils)" >&2; exit 2; }
 done
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$HERE/lib/mix.sh"
 ASSETS=$HERE/../../assets
 OUT=$1
 faults=0
@@ -59,6 +62,16 @@ check_clip() { # ID KIND
     awk -v l="$tail" -v m=$MAX_TAIL 'BEGIN { exit !(l <= m) }' \
       || bad "audio/$id.ogg: ${tail} s of silence at the end (at most $MAX_TAIL s)"
   fi
+  # A clip that starts on a step from silence clicks: the first samples must rise from nothing.
+  if [[ $id != music ]]; then
+    local first start
+    first=$(sox "$f" -t dat - trim 0 1s 2>/dev/null | awk '!/^;/ { v = $2 < 0 ? -$2 : $2; print v; exit }')
+    start=$(sox "$f" -n trim 0 0.0003 stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
+    awk -v a="${first:-1}" -v s="${start:-0}" -v p="${peak:-0}" \
+      'BEGIN { exit !(a < 0.01 && (s == "-inf" || s - p < -12)) }' \
+      || bad "audio/$id.ogg: starts with a step (first sample ${first}, first 0.3 ms at ${start} dBFS against a peak of ${peak})"
+  fi
+  files+=("$f")
   if [[ -n ${index_ms[$id]+x} ]]; then
     [[ ${index_ms[$id]} == "$ms" ]] || bad "audio/index.tsv: $id says ${index_ms[$id]} ms, file has $ms ms"
   else
@@ -90,10 +103,46 @@ if [[ -f $OUT/audio/index.tsv ]]; then
 else
   bad "audio/index.tsv: missing"
 fi
-declare -A want=()
-while IFS=$'\t' read -r id _ _; do want[$id]=1; check_clip "$id" voice; done < <(rows "$ASSETS/voices.tsv")
-while IFS=$'\t' read -r id _; do want[$id]=1; check_clip "$id" sfx; done < <(rows "$ASSETS/sounds.tsv")
+declare -A want=() target=() kind=()
+files=()
+while IFS=$'\t' read -r id _ _; do
+  want[$id]=1 target[$id]=$VOICE_LUFS kind[$id]=voice
+  check_clip "$id" voice
+done < <(rows "$ASSETS/voices.tsv")
+while IFS=$'\t' read -r id lufs _; do
+  want[$id]=1 target[$id]=$lufs kind[$id]=sfx
+  check_clip "$id" sfx
+done < <(rows "$ASSETS/sounds.tsv")
 check_loop music
+
+# --- the mix -------------------------------------------------------------------
+# Loudness as heard, EBU R128: each clip within 1.5 LU of its own level, the
+# music at least 8 LU under the voices, each effect between the music and the
+# voices, and no true peak above TRUE_PEAK_MAX.
+declare -A lufs_of=() tp_of=()
+if ((${#files[@]})); then
+  while IFS=$'\t' read -r f i tp; do
+    id=$(basename "$f" .ogg)
+    lufs_of[$id]=$i tp_of[$id]=$tp
+  done < <(node "$HERE/loudness.js" "${files[@]}") || bad "loudness.js could not measure the clips"
+fi
+music_lufs=${lufs_of[music]:-}
+for id in "${!lufs_of[@]}"; do
+  i=${lufs_of[$id]} tp=${tp_of[$id]} want_lufs=${target[$id]}
+  awk -v i="$i" -v t="$want_lufs" 'BEGIN { d = i - t; if (d < 0) d = -d; exit !(i != "-inf" && d <= 1.5) }' \
+    || bad "audio/$id.ogg: $i LUFS, more than 1.5 LU from its level $want_lufs LUFS"
+  awk -v p="$tp" -v m="$TRUE_PEAK_MAX" 'BEGIN { exit !(p + 0 <= m) }' \
+    || bad "audio/$id.ogg: true peak $tp dBTP, above $TRUE_PEAK_MAX dBTP"
+done
+if [[ -n $music_lufs ]]; then
+  awk -v m="$music_lufs" -v v="$VOICE_LUFS" 'BEGIN { exit !(m <= v - 8) }' \
+    || bad "audio/music.ogg: $music_lufs LUFS, less than 8 LU under the voices ($VOICE_LUFS LUFS)"
+  for id in "${!lufs_of[@]}"; do
+    [[ $id == music || ${kind[$id]} == voice ]] && continue
+    awk -v i="${lufs_of[$id]}" -v m="$music_lufs" -v v="$VOICE_LUFS" 'BEGIN { exit !(i > m && i <= v) }' \
+      || bad "audio/$id.ogg: ${lufs_of[$id]} LUFS, not between the music ($music_lufs) and the voices ($VOICE_LUFS)"
+  done
+fi
 for id in "${!index_ms[@]}"; do
   [[ -n ${want[$id]:-} ]] || bad "audio/index.tsv: $id is in no manifest"
 done

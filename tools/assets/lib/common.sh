@@ -7,6 +7,15 @@ trap 'rm -rf "$TMP"' EXIT
 
 fail() { printf '%s: error: %s\n' "${0##*/}" "$*" >&2; exit 1; }
 
+LIB=$(dirname "${BASH_SOURCE[0]}")
+source "$LIB/mix.sh"
+
+# to_loudness IN OUT.wav LUFS: IN brought to that loudness, its true peak limited to LIMIT_DBTP;
+# written as 32-bit float.
+to_loudness() {
+  node "$LIB/../loudness.js" --to "$3" --ceiling "$LIMIT_DBTP" "$1" "$2" || fail "loudness failed on $1"
+}
+
 # finish_clip TMP_OGG OUT STAMPBASE KEY: installs the clip, then its stamp and
 # its length, so an interrupted run never leaves a stamp without a clip.
 finish_clip() {

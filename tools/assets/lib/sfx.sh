@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Synthesises one sound effect or the music: sfx.sh OUT.ogg STAMPBASE KEY ID AUDIO_DIR
-# Everything is made with sox from sine, triangle and plucked-string tones;
-# AUDIO_DIR holds the voice clips an effect may speak (bye_bye).
+# Synthesises one sound effect or the music: sfx.sh OUT.ogg STAMPBASE KEY ID AUDIO_DIR LUFS
+# Everything is made with sox from sine, triangle and plucked-string tones, and brought to the
+# loudness LUFS (its line in assets/sounds.tsv); AUDIO_DIR holds the voice clips an effect may
+# speak (bye_bye).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-out=$1 stamp=$2 key=$3 id=$4 audio=$5
+out=$1 stamp=$2 key=$3 id=$4 audio=$5 lufs=$6
 
 SR=44100
 # Float intermediates, so layers can sum past 1.0 before the final normalise.
@@ -39,10 +40,12 @@ bell() { # OUT MIDI LEN [SUSTAIN]
   fx "$TMP/b3.wav" "$o" highpass 60 lowpass 3800
 }
 
-finish() { # WAV PEAK_DB: trims silence, normalises, encodes, installs
-  fx "$1" "$TMP/final.wav" silence 1 0.002 0.1% reverse silence 1 0.01 0.05% reverse \
-    gain -n "$2" rate -v 44100
-  sox -R "$TMP/final.wav" -b 16 "$TMP/final16.wav" || fail "sox failed"
+finish() { # WAV: trims silence, eases in over 3 ms (a step from silence clicks) and out,
+  # brings it to its loudness, encodes, installs
+  fx "$1" "$TMP/trimmed.wav" silence 1 0.002 0.1% reverse silence 1 0.01 0.05% reverse
+  fx "$TMP/trimmed.wav" "$TMP/final.wav" fade h 0.003 -0 0.005 gain -n -3
+  to_loudness "$TMP/final.wav" "$TMP/loud.wav" "$lufs"
+  sox -R "$TMP/loud.wav" -b 16 "$TMP/final16.wav" || fail "sox failed"
   encode "$TMP/final16.wav" "$TMP/out.ogg"
   finish_clip "$TMP/out.ogg" "$out" "$stamp" "$key"
 }
@@ -53,7 +56,7 @@ sfx_button() {
   syn "$TMP/b.wav" synth 0.09 sine 2200/840 gain -14 fade q 0.001 0.09 0.08
   mix "$TMP/c.wav" "$TMP/a.wav" "$TMP/b.wav"
   fx "$TMP/c.wav" "$TMP/d.wav" lowpass 5000
-  finish "$TMP/d.wav" -3
+  finish "$TMP/d.wav"
 }
 
 sfx_bubble() {
@@ -63,7 +66,7 @@ sfx_bubble() {
   at "$TMP/b.wav" "$TMP/b2.wav" 0.11
   mix "$TMP/c.wav" "$TMP/a.wav" "$TMP/b2.wav"
   fx "$TMP/c.wav" "$TMP/d.wav" lowpass 4000
-  finish "$TMP/d.wav" -3
+  finish "$TMP/d.wav"
 }
 
 sfx_drop() {
@@ -72,7 +75,7 @@ sfx_drop() {
   bell "$TMP/b.wav" 79 0.34 12
   fx "$TMP/b.wav" "$TMP/b2.wav" gain -4
   mix "$TMP/c.wav" "$TMP/a.wav" "$TMP/b2.wav"
-  finish "$TMP/c.wav" -3
+  finish "$TMP/c.wav"
 }
 
 sfx_winning() {
@@ -100,7 +103,7 @@ sfx_winning() {
   fx "$TMP/m.wav" "$TMP/r0.wav" pad 0 2 reverb 30 50 60
   fx "$TMP/r0.wav" "$TMP/r1.wav" trim 0 2.1
   fx "$TMP/r1.wav" "$TMP/r.wav" fade 0 2.1 0.4
-  finish "$TMP/r.wav" -3
+  finish "$TMP/r.wav"
 }
 
 sfx_bye_bye() {
@@ -116,7 +119,7 @@ sfx_bye_bye() {
   [[ -f $audio/bye_bye_voice.ogg ]] || fail "bye_bye needs $audio/bye_bye_voice.ogg"
   fx "$audio/bye_bye_voice.ogg" "$TMP/v.wav" channels 1 rate -v "$SR" gain -n -3 pad 0.75
   mix "$TMP/m.wav" "$TMP/j2.wav" "$TMP/v.wav"
-  finish "$TMP/m.wav" -3
+  finish "$TMP/m.wav"
 }
 
 sfx_music() {
@@ -194,7 +197,8 @@ sfx_music() {
   fx "$TMP/room.wav" "$TMP/tail.wav" trim "$len"
   mix "$TMP/loop.wav" "$TMP/head.wav" "$TMP/tail.wav"
   fx "$TMP/loop.wav" "$TMP/loop2.wav" trim 0 "$len" gain -n -10
-  sox -R "$TMP/loop2.wav" -b 16 "$TMP/loop16.wav" || fail "sox failed"
+  to_loudness "$TMP/loop2.wav" "$TMP/loud.wav" "$lufs"
+  sox -R "$TMP/loud.wav" -b 16 "$TMP/loop16.wav" || fail "sox failed"
   encode "$TMP/loop16.wav" "$TMP/out.ogg"
   finish_clip "$TMP/out.ogg" "$out" "$stamp" "$key"
 }
