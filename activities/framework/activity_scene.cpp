@@ -255,15 +255,22 @@ Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size) {
   return box;
 }
 
-Object& add_hand_template(Object& templates) {
+Object& add_hand_template(Object& templates, float piece) {
   Object& hand = templates.add_child("Hint_hand");
   hand.set_size({10, 10});
   hand.set_draw_order(50);
-  // The sprite points right; shifted so its fingertip sits on the hand's centre.
-  Object& picture = add_picture(hand, "hand", "hand", {0.5f, 0.5f}, {-95, 40}, {230, 230});
-  auto& pop = picture.add<Animation>();
-  pop.clip.length = 0.25;
-  pop.clip.scale = {{0, {0.4f, 0.4f}}, {0.18, {1.1f, 1.1f}}, {0.25, {1, 1}}};
+  // It pops in about the fingertip, so the fingertip stays where it points.
+  Object& pop = hand.add_child("pop");
+  pop.set_size({10, 10});
+  auto& anim = pop.add<Animation>();
+  anim.clip.length = 0.25;
+  anim.clip.scale = {{0, {0.4f, 0.4f}}, {0.18, {1.1f, 1.1f}}, {0.25, {1, 1}}};
+  // The sprite points down, its fingertip at 60% across and 95% down; that fingertip rests on the
+  // piece's top edge (the tile art's face starts a twentieth below its rectangle's top).
+  const float size = 200;
+  const Vec2 tip{0, -piece * 0.45f};
+  add_picture(pop, "hand", "hand", {0.5f, 0.5f},
+              tip + Vec2{size * (0.5f - 0.6f), size * (0.5f - 0.95f)}, {size, size});
   return hand;
 }
 

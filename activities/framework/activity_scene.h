@@ -84,8 +84,10 @@ Object& add_skip_button(Object& hud, std::function<void()> on_skip);
 inline constexpr float kDropReach = 70;
 Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size);
 
-// The hint hand template; its fingertip is at its centre.
-Object& add_hand_template(Object& templates);
+// The hint hand template. Made where a piece `piece` units tall stands, it points down at the
+// piece's top edge from above, so the piece stays in sight; made on a drop box, it points into
+// the box.
+Object& add_hand_template(Object& templates, float piece = 210);
 
 // Marker layout `name` under `parent` with one child marker per point, named by index.
 Object& add_layout(Object& parent, std::string name, const std::vector<Vec2>& points);
