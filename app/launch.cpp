@@ -1,9 +1,11 @@
 #include "app/launch.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
@@ -15,6 +17,20 @@ const char* const kUsage =
     "usage: numbloom [--fullscreen] [--window WxH] [--assets DIR]\n"
     "       numbloom --headless [--seed N] [--prefs FILE] [--scene INDEX|NAME] [--script FILE|-]\n"
     "                [--trace FILE|-] [--screen WxH] [--assets DIR]\n";
+
+std::string default_assets_dir() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) return NUMBLOOM_DATA_SUBDIR;
+  // The build tree keeps the assets beside the executable's folder; an install keeps them under
+  // the prefix's data folder.
+  const fs::path root = exe.parent_path().parent_path();
+  const fs::path installed = root / NUMBLOOM_DATA_SUBDIR;
+  for (const fs::path& dir : {root / "assets", installed})
+    if (fs::exists(dir / "audio" / "index.tsv", error)) return dir.string();
+  return installed.string();
+}
 
 static bool parse_size(const std::string& text, int& w, int& h) {
   const auto x = text.find('x');
@@ -28,7 +44,7 @@ static bool parse_size(const std::string& text, int& w, int& h) {
 std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
                                           std::string& error) {
   LaunchOptions o;
-  o.assets_dir = NUMBLOOM_DEFAULT_ASSETS;
+  o.assets_dir = default_assets_dir();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {

@@ -30,6 +30,10 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args, 
 // Runs the game as the options say; returns the exit status.
 int launch(const LaunchOptions& options, std::ostream& out, std::ostream& errors);
 
+// Where the game's assets are when no --assets names them: beside the executable's folder in a
+// build tree, or in the data folder of the prefix it was installed to.
+std::string default_assets_dir();
+
 extern const char* const kUsage;
 
 }  // namespace nb::app

@@ -1,6 +1,7 @@
 // Runtime costs: a frame of a busy scene, delayed calls, sequences, and headless speed.
 #include <benchmark/benchmark.h>
 
+#include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"

@@ -76,6 +76,14 @@ class Operations {
     }
     return table;
   }
+  // A derived class's table: the base class's operations, then its own.
+  template <class T>
+  static Operations of(const Operations& inherited,
+                       std::initializer_list<std::pair<const char*, void (T::*)()>> ops) {
+    Operations table = of<T>(ops);
+    table.m_ops.insert(table.m_ops.begin(), inherited.m_ops.begin(), inherited.m_ops.end());
+    return table;
+  }
   const Fn* find(std::string_view name) const;
 
  private:

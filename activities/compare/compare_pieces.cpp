@@ -47,14 +47,13 @@ void Compare_drop::on_drop(PointerEvent& event) {
   AnswerPiece* piece = AnswerPiece::dropped(event);
   compare_manager* m = manager();
   if (!piece || !m) return;
-  judge_one_drop(*this, size, *piece, *m, m->Comp_Charecter, "right", "wrong1");
+  m->judge(*this, size, *piece);
 }
 
 void Compare_drop::animatiom_off() {
   compare_manager* m = manager();
   if (!m) return;
-  set_flag(m->Comp_Charecter, "right", false);
-  set_flag(m->Comp_Charecter, "wrong1", false);
+  m->clear_reactions();
 }
 
 const Operations& Compare_drop::operations() const {

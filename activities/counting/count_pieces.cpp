@@ -31,14 +31,13 @@ void Count_Drop::on_drop(PointerEvent& event) {
   AnswerPiece* piece = AnswerPiece::dropped(event);
   auto* manager = CountManager::instance_CountManager.get();
   if (!piece || !manager) return;
-  judge_one_drop(*this, size, *piece, *manager, manager->Count_Charecter, "right", "wrong1");
+  manager->judge(*this, size, *piece);
 }
 
 void Count_Drop::animatiom_off() {
   auto* manager = CountManager::instance_CountManager.get();
   if (!manager) return;
-  set_flag(manager->Count_Charecter, "right", false);
-  set_flag(manager->Count_Charecter, "wrong1", false);
+  manager->clear_reactions();
 }
 
 const Operations& Count_Drop::operations() const {
