@@ -32,4 +32,8 @@ set(NB_LAYER_PLATFORM platform)
 set(NB_LAYER_CORE ${NB_LAYER_PLATFORM} app/frame app/audio app/fish app/back app/bubble)
 set(NB_LAYER_SERVICES ${NB_LAYER_CORE} services)
 set(NB_LAYER_ACTIVITIES ${NB_LAYER_SERVICES} activities)
-set(NB_LAYER_SCREENS ${NB_LAYER_ACTIVITIES} app/home app/intro app/playground)
+# The practice tests stand on the activities' drag core and question blocks; the parental area on
+# the services (connectivity). Neither sees the other.
+set(NB_LAYER_PRACTICE ${NB_LAYER_ACTIVITIES} practice)
+set(NB_LAYER_PARENTAL ${NB_LAYER_SERVICES} parental)
+set(NB_LAYER_SCREENS ${NB_LAYER_ACTIVITIES} practice parental app/home app/intro app/playground)
