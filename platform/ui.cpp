@@ -228,7 +228,8 @@ void Trail::on_update(double dt) {
   std::erase_if(m_dots, [this](const Dot& d) { return d.age >= lifetime; });
   if (emitting) {
     const Vec2 here = object().world_position();
-    if (m_dots.empty() || (m_dots.back().position - here).length() > spacing) m_dots.push_back({here, 0});
+    if (m_dots.empty() || (m_dots.back().position - here).length() > spacing)
+      m_dots.push_back({here, 0});
   }
 }
 

@@ -287,6 +287,24 @@ bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& o
     error = "expected debug-log line \"" + w[1] + "\" did not appear";
     return false;
   }
+  if (cmd == "expect-pref") {
+    if (!need(3, "expect-pref KEY VALUE")) return false;
+    if (!parse_number(w[2], number)) return error = "not a number: " + w[2], false;
+    const int value = m_engine.prefs().get_int(w[1]);
+    if (value == number) return true;
+    error = "preference " + w[1] + " is " + std::to_string(value) + ", not " + w[2];
+    return false;
+  }
+  if (cmd == "expect-text") {
+    if (!need(3, "expect-text OBJ \"TEXT\"")) return false;
+    Object* o = resolve(w[1], error);
+    if (!o) return false;
+    const Text* text = o->get<Text>();
+    if (!text) return error = w[1] + " has no text", false;
+    if (text->text() == w[2]) return true;
+    error = w[1] + " shows \"" + text->text() + "\", not \"" + w[2] + "\"";
+    return false;
+  }
   if (cmd == "screenshot") {
     if (!need(2, "screenshot FILE")) return false;
     if (!m_screenshot) return error = "no renderer attached for screenshots", false;
