@@ -81,7 +81,8 @@ static int resolve_scene(Engine& engine, const std::string& scene) {
 }
 
 static void load_assets(Engine& engine, const std::string& dir) {
-  if (!engine.audio().library().load_index(dir + "/audio/index.tsv"))
+  auto log = [&engine](std::string_view line) { engine.log(line); };
+  if (!engine.audio().library().load_index(dir + "/audio/index.tsv", log))
     engine.log("No audio index in " + dir + "/audio: clips will be silent and take no time");
 }
 

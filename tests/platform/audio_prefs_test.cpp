@@ -65,6 +65,50 @@ TEST(Audio, TheIndexGivesDurationsAndUnknownClipsAreMarked) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Audio, TheIndexRefusesDurationsThatAreNegativeOrLongerThanFiveMinutes) {
+  const auto dir = std::filesystem::temp_directory_path() / "nb_audio_bounds";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* id;
+    const char* ms;
+    bool kept;
+  } cases[] = {
+      {"zero", "0", true},
+      {"music", "300000", true},
+      {"negative", "-1", false},
+      {"just_over", "300001", false},
+      {"a_day", "86400000", false},
+      {"largest_long", "9223372036854775807", false},  // overflowed the tick count
+      {"past_long", "99999999999999999999", false},
+      {"fraction", "1.5", false},
+      {"words", "long", false},
+  };
+  {
+    std::ofstream index(dir / "index.tsv");
+    index << "id\tduration_ms\n";
+    for (const auto& c : cases) index << c.id << '\t' << c.ms << '\n';
+  }
+  ClipLibrary lib;
+  std::vector<std::string> logs;
+  ASSERT_TRUE(lib.load_index((dir / "index.tsv").string(),
+                             [&](std::string_view line) { logs.emplace_back(line); }));
+  std::size_t refused = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(lib.has(c.id), c.kept) << c.id;
+    if (c.kept) continue;
+    ASSERT_GT(logs.size(), refused);
+    EXPECT_NE(logs[refused].find(std::string("Clip \"") + c.id + "\""), std::string::npos)
+        << logs[refused];
+    ++refused;
+  }
+  EXPECT_EQ(logs.size(), refused);
+  EXPECT_DOUBLE_EQ(lib.clip("music", "BGMusic").seconds, 300);
+  World world;
+  world.engine.audio().sound().play(lib.clip("largest_long", "number_sound[3]"));
+  EXPECT_FALSE(world.engine.audio().sound().is_playing());
+  std::filesystem::remove_all(dir);
+}
+
 struct Prefs : ::testing::Test {
   std::filesystem::path dir;
   std::string file;
