@@ -27,13 +27,12 @@ bool ClipLibrary::load_index(const std::string& path,
     if (!field.empty() && field.back() == '\r') field.pop_back();
     long ms = -1;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ms);
-    if (error == std::errc{} && end == field.data() + field.size() && ms >= 0 &&
-        ms <= kMaxClipMs) {
+    if (error == std::errc{} && end == field.data() + field.size() && ms >= 0 && ms <= kMaxClipMs) {
       m_seconds[id] = ms / 1000.0;
     } else if (log) {
       // A clip that claimed days would hold every sequence that waits for the sound.
-      log("Clip \"" + id + "\" in " + path + " has a bad duration \"" + field +
-          "\" (want 0 to " + std::to_string(kMaxClipMs) + " ms); it plays as missing");
+      log("Clip \"" + id + "\" in " + path + " has a bad duration \"" + field + "\" (want 0 to " +
+          std::to_string(kMaxClipMs) + " ms); it plays as missing");
     }
   }
   return true;

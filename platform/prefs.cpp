@@ -201,9 +201,9 @@ void PreferenceStore::load() {
     }
     if (dropped.empty()) return;
   }
-  const std::string what = parsed.is_object() ? "dropped bad values of " + dropped +
-                                                    " and kept the other keys"
-                                              : "using defaults";
+  const std::string what = parsed.is_object()
+                               ? "dropped bad values of " + dropped + " and kept the other keys"
+                               : "using defaults";
   if (m_memory_only) {
     log("Preference file " + m_path + " is damaged; " + what);
   } else if (keep_copy(text)) {

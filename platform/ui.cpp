@@ -138,9 +138,8 @@ void ScrollView::on_drag(PointerEvent& e) {
   // Bounded, so that a wild step cannot leave an infinite (then NaN) fling behind.
   constexpr double kFastestFling = 1e6;  // canvas units per second
   if (dt > 0)
-    m_velocity = lerp(m_velocity, static_cast<float>(std::clamp(dx / dt, -kFastestFling,
-                                                                kFastestFling)),
-                      0.5f);
+    m_velocity = lerp(m_velocity,
+                      static_cast<float>(std::clamp(dx / dt, -kFastestFling, kFastestFling)), 0.5f);
   m_drag_frame = engine().frame_count();
 }
 
