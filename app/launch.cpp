@@ -1,6 +1,7 @@
 #include "app/launch.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -12,7 +13,7 @@
 namespace nb::app {
 
 const char* const kUsage =
-    "usage: numbloom [--fullscreen] [--window WxH] [--assets DIR]\n"
+    "usage: numbloom [--fullscreen] [--window WxH] [--seed N] [--prefs FILE] [--assets DIR]\n"
     "       numbloom --headless [--seed N] [--prefs FILE] [--scene INDEX|NAME] [--script FILE|-]\n"
     "                [--trace FILE|-] [--screen WxH] [--assets DIR]\n";
 
@@ -29,16 +30,20 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
                                           std::string& error) {
   LaunchOptions o;
   o.assets_dir = NUMBLOOM_DEFAULT_ASSETS;
+  std::string headless_only, window_only;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = a + " needs a value";
         return false;
       }
       out = args[++i];
       return true;
     };
+    // Options of one mode only are refused in the other rather than silently ignored.
+    if (a == "--scene" || a == "--script" || a == "--trace" || a == "--screen") headless_only = a;
+    if (a == "--fullscreen" || a == "--window") window_only = a;
     std::string v;
     if (a == "--headless") {
       o.headless = true;
@@ -69,6 +74,10 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
       return std::nullopt;
     }
   }
+  if (!o.headless && !headless_only.empty())
+    return error = headless_only + " needs --headless", std::nullopt;
+  if (o.headless && !window_only.empty())
+    return error = window_only + " is for the window, not --headless", std::nullopt;
   return o;
 }
 
@@ -124,7 +133,9 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
   if (o.script.empty()) return 0;
   if (o.script == "-") return driver.run_script(std::cin, out, errors);
   std::ifstream script(o.script);
-  if (!script) return errors << "numbloom: cannot read script " << o.script << '\n', 2;
+  // A folder opens like a file and reads as empty.
+  if (!script || std::filesystem::is_directory(o.script))
+    return errors << "numbloom: cannot read script " << o.script << '\n', 2;
   return driver.run_script(script, out, errors);
 }
 
@@ -141,6 +152,7 @@ int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   w.height = o.window_height;
   w.fullscreen = o.fullscreen;
   w.assets_dir = o.assets_dir;
+  w.prefs_file = o.prefs_file;
   return sdl::run_window(engine, w);
 }
 

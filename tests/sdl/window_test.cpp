@@ -85,5 +85,32 @@ TEST(Window, RunsFramesOnTheDeviceItProvidesAndQuitsWhenAsked) {
   fs::remove_all(data);
 }
 
+// --prefs works in the window too: the store lives where it is told, not in the data folder.
+TEST(Window, KeepsThePreferencesInTheFileItIsGiven) {
+  const fs::path data =
+      fs::temp_directory_path() / ("numbloom_window_prefs_" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("XDG_DATA_HOME", (data / "home").c_str(), 1);
+  if (SDL_VideoInit("dummy") != 0) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+  SDL_VideoQuit();
+
+  Engine engine;
+  engine.scenes().add("Probe", [](Engine&, Object& root) {
+    g_probe = &root.add_child("Probe").add<Probe>();
+    g_probe->frames_before_quit = 1;
+  });
+  engine.load_scene(0);
+  WindowOptions options;
+  options.assets_dir = NUMBLOOM_ASSETS;
+  options.prefs_file = (data / "mine.json").string();
+  EXPECT_EQ(run_window(engine, options), 0);
+  ASSERT_NE(g_probe, nullptr);
+  EXPECT_EQ(g_probe->prefs_path, options.prefs_file);
+  EXPECT_FALSE(fs::exists(data / "home"));
+  fs::remove_all(data);
+}
+
 }  // namespace
 }  // namespace nb::sdl
