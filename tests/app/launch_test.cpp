@@ -128,7 +128,8 @@ TEST_F(Runner, CommandLineMistakesFailBeforeTheGameStarts) {
 }
 
 TEST_F(Runner, TheWindowWithoutADisplayFailsAtOnceNamingIt) {
-  const std::string home = "HOME=" + dir.string() + " XDG_DATA_HOME=" + dir.string();
+  const std::string home = "HOME=" + dir.string() + " XDG_DATA_HOME=" + dir.string() +
+                           " LSAN_OPTIONS=suppressions=" + NUMBLOOM_TEST_DATA + "/lsan.supp";
   const struct {
     std::string display;
     const char* message;
