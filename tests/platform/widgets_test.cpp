@@ -13,17 +13,36 @@ namespace {
 
 struct Widgets : ::testing::Test {
   World world;
+
+  // A full-screen viewport on content three screens wide.
+  ScrollView& scroll_view() {
+    Object& viewport = world.canvas().add_child("scrollRect");
+    viewport.set_stretch(true);
+    viewport.set_size({0, 0});
+    viewport.add<Image>();
+    Object& content = viewport.add_child("content");
+    content.set_size({1920 * 3, 1080});
+    auto& view = viewport.add<ScrollView>();
+    view.content = &content;
+    return view;
+  }
+  // A 400-unit track with a 100-unit handle.
+  Scrollbar& slider() {
+    Object& slider = world.canvas().add_child("Back_Btn");
+    slider.set_size({400, 100});
+    slider.add<Image>();
+    Object& handle = slider.add_child("handle");
+    handle.set_size({100, 100});
+    handle.add<Image>();
+    auto& bar = slider.add<Scrollbar>();
+    bar.handle = &handle;
+    return bar;
+  }
 };
 
 TEST_F(Widgets, ScrollViewRunsFromZeroToOneAndReportsChanges) {
-  Object& viewport = world.canvas().add_child("scrollRect");
-  viewport.set_stretch(true);
-  viewport.set_size({0, 0});
-  viewport.add<Image>();
-  Object& content = viewport.add_child("content");
-  content.set_size({1920 * 3, 1080});
-  auto& view = viewport.add<ScrollView>();
-  view.content = &content;
+  auto& view = scroll_view();
+  Object& content = *view.content;
   std::vector<float> seen;
   view.on_change.push_back([&](float p) { seen.push_back(p); });
   view.set_position(0);
@@ -56,14 +75,8 @@ TEST_F(Widgets, ScrollViewRunsFromZeroToOneAndReportsChanges) {
 }
 
 TEST_F(Widgets, ScrollbarFollowsTheHandleAndValueChangesFireOnce) {
-  Object& slider = world.canvas().add_child("Back_Btn");
-  slider.set_size({400, 100});
-  slider.add<Image>();
-  Object& handle = slider.add_child("handle");
-  handle.set_size({100, 100});
-  handle.add<Image>();
-  auto& bar = slider.add<Scrollbar>();
-  bar.handle = &handle;
+  auto& bar = slider();
+  Object& handle = *bar.handle;
   std::vector<float> values;
   bar.on_value_changed.push_back([&](float v) { values.push_back(v); });
   world.driver.step();
@@ -129,14 +142,9 @@ TEST(RandomSource, IsReproducibleFromItsSeedAndCoversItsRange) {
 // However far a finger or the code pushes them, the scroll view and the slider stay on their
 // range and keep answering to the next finger.
 TEST_F(Widgets, ScrollAndSliderStayOnTheirRangeWhateverTheyAreGiven) {
-  Object& viewport = world.canvas().add_child("scrollRect");
-  viewport.set_stretch(true);
-  viewport.set_size({0, 0});
-  viewport.add<Image>();
-  Object& content = viewport.add_child("content");
-  content.set_size({1920 * 3, 1080});
-  auto& view = viewport.add<ScrollView>();
-  view.content = &content;
+  auto& view = scroll_view();
+  Object& viewport = view.object();
+  Object& content = *view.content;
   view.set_position(0.5f);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -158,14 +166,8 @@ TEST_F(Widgets, ScrollAndSliderStayOnTheirRangeWhateverTheyAreGiven) {
   world.driver.scroll(view, 0.25f);
   EXPECT_NEAR(view.position(), 0.25f, 1e-3);
 
-  Object& slider = world.canvas().add_child("Back_Btn");
-  slider.set_size({400, 100});
-  slider.add<Image>();
-  Object& handle = slider.add_child("handle");
-  handle.set_size({100, 100});
-  handle.add<Image>();
-  auto& bar = slider.add<Scrollbar>();
-  bar.handle = &handle;
+  auto& bar = slider();
+  Object& handle = *bar.handle;
   world.driver.step();
   world.driver.slide(bar, 0.5f);
   bar.set_value(nan);

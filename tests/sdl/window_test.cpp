@@ -44,16 +44,22 @@ class Probe : public ComponentOf<Probe> {
 
 Probe* g_probe = nullptr;
 
+// SDL's dummy drivers, with the user's data folder at `data_home`; false when there are none.
+bool use_dummy_drivers(const fs::path& data_home) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+  if (SDL_VideoInit("dummy") != 0) return false;
+  SDL_VideoQuit();
+  return true;
+}
+
 // The whole window loop on SDL's dummy video driver: no display, no GL driver loaded.
 TEST(Window, RunsFramesOnTheDeviceItProvidesAndQuitsWhenAsked) {
   const fs::path data =
       fs::temp_directory_path() / ("numbloom_window_" + std::to_string(::getpid()));
   fs::create_directories(data);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
-  if (SDL_VideoInit("dummy") != 0) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
-  SDL_VideoQuit();
+  if (!use_dummy_drivers(data)) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
 
   Engine engine;
   engine.scenes().add("Probe", [](Engine&, Object& root) {
@@ -90,11 +96,8 @@ TEST(Window, KeepsThePreferencesInTheFileItIsGiven) {
   const fs::path data =
       fs::temp_directory_path() / ("numbloom_window_prefs_" + std::to_string(::getpid()));
   fs::create_directories(data);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("XDG_DATA_HOME", (data / "home").c_str(), 1);
-  if (SDL_VideoInit("dummy") != 0) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
-  SDL_VideoQuit();
+  if (!use_dummy_drivers(data / "home"))
+    GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
 
   Engine engine;
   engine.scenes().add("Probe", [](Engine&, Object& root) {
