@@ -168,7 +168,7 @@ static bool parse_number(const std::string& text, double& out) {
   return !text.empty() && end && *end == '\0' && std::isfinite(out);
 }
 
-// Longer waits are mistakes: an hour of virtual time already takes minutes to run.
+// A wait of more than an hour is a slip of the exponent, and would run for hours or for ever.
 constexpr double kLongestWaitSeconds = 3600;
 
 static bool parse_duration(const std::string& text, double& out, std::string& error) {

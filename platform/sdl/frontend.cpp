@@ -79,7 +79,7 @@ std::string missing_display() {
   std::string named;
   if (x11 && *x11) named += std::string("DISPLAY=") + x11;
   if (wayland && *wayland)
-    named += std::string(named.empty() ? "" : " nor ") + "WAYLAND_DISPLAY=" + wayland;
+    named += std::string(named.empty() ? "" : " or ") + "WAYLAND_DISPLAY=" + wayland;
   return "cannot connect to " + named;
 }
 
