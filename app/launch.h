@@ -12,7 +12,7 @@ namespace nb::app {
 struct LaunchOptions {
   bool headless = false;
   std::uint64_t seed = 1;
-  std::string prefs_file;  // headless: empty keeps the store in memory
+  std::string prefs_file;  // empty: in memory (headless) or the user's data folder (window)
   std::string scene;       // build index or name to open right after the first scene
   std::string script;      // file, or "-" for standard input
   std::string trace;       // file, or "-" for standard output
