@@ -155,8 +155,9 @@ class QuestionController : public Component {
   // The layout goes on to the hint hand while the saved key is 0.
   bool hint_due() const;
   // The hint hand's cycle from `from` (the right piece's slot) to `to` (its target); it stops
-  // without saving the key when `shown_in` is given and hidden.
-  Sequence hint_cycle(Object& from, Object& to, ObjRef shown_in = {});
+  // without saving the key when `shown_in` is given and hidden, and with `log_saved` writes the
+  // saved key to the debug log.
+  Sequence hint_cycle(Object& from, Object& to, ObjRef shown_in = {}, bool log_saved = false);
   // Sets a flag on every character.
   void set_flags(std::string_view flag, bool on);
 
