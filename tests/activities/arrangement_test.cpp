@@ -412,8 +412,12 @@ TEST_F(ArrangementTest, LeavingDuringTheReadOutAndComingStraightBackGivesOneFres
     // Back on the menu under the cover, 3 s after the slider fired, without a scene change.
     const double menu_back = world->now();
     EXPECT_NEAR(menu_back, fired + 0.3 + 3.0, kExact);
+    // The read-out ends when the last number and the farewell line have both fallen silent.
     const double last = world->first("sound", "sound number_sound[9]");
-    if (last >= 0 && last + world->clip_seconds("number_9") + 1.2 > menu_back) ++pending_at_return;
+    const double farewell = world->first("sound", "sound BackBtn_clips[0]", fired);
+    const double silent = std::max(last + world->clip_seconds("number_9"),
+                                   farewell + world->clip_seconds("back_0"));
+    if (last >= 0 && silent < menu_back && silent + 1.2 > menu_back) ++pending_at_return;
     EXPECT_EQ(world->engine.scene_index(), app::scene::Arrangement);
     EXPECT_TRUE(pieces().empty());
     EXPECT_FALSE(activity().Win_Panel->shown());
