@@ -32,7 +32,7 @@ constexpr float kCueFeet = kBoxY - kBoxSize / 2 - 16;
 // The win panel's row of four pictures with their numbers, and the signs between them.
 constexpr float kWinStep = 300;
 constexpr float kWinPicture = 200;
-constexpr float kWinPictureY = -60;
+constexpr float kWinPictureY = -20;
 constexpr float kWinLabelY = 175;
 
 const Color kWhite = Color::rgb(255, 255, 255);
@@ -72,11 +72,11 @@ void add_win_row(Object& area, const char* name, std::vector<ObjRef>& out) {
 // the grown-up reading along.
 Object& add_mode_button(Object& menu, const char* name, float x, const char* steps,
                         const char* character, const char* words, std::function<void()> on_tap) {
-  Object& button = app::add_picture(menu, name, "panel", {x, 80}, {600, 660}, true);
+  Object& button = app::add_picture(menu, name, "panel", {x, 134}, {560, 560}, true);
   button.add<Button>().add_listener(std::move(on_tap));
-  add_label(button, "words", words, {0, -240}, {520, 80}, 62, kWhite, kBlue);
-  app::add_picture(button, "steps", steps, {0, -50}, {400, 277});
-  app::add_picture(button, "character", character, {0, 190}, {210, 210});
+  add_label(button, "words", words, {0, -195}, {500, 80}, 60, kWhite, kBlue);
+  app::add_picture(button, "steps", steps, {0, -40}, {340, 235});
+  app::add_picture(button, "character", character, {0, 172}, {180, 180});
   return button;
 }
 
@@ -165,9 +165,11 @@ void build_arrangement_scene(Engine& /*engine*/, Object& root) {
   // --- The menu ------------------------------------------------------------------------------
   Object& menu_root = add_container(canvas, "ac_dc_menu");
   menu.ac_dc_menu = &menu_root;
-  Object& title = app::add_title(menu_root, "title", "Put the numbers in order", {}, 84);
+  // Below the back slider, whose track reaches past the middle of a 4:3 screen.
+  Object& title = app::add_title(menu_root, "title", "Put the numbers in order", {}, 72);
+  title.set_size({1000, 110});
   title.set_anchor({0.5f, 0});
-  title.set_anchored_position({0, 150});
+  title.set_anchored_position({0, 245});
   Object& up = add_mode_button(menu_root, "AC_Btn", -330, "steps_up", "boy", "Smallest first", [] {
     if (auto* c = AC_DC_Controller::instance_AC_DC_Controller.get()) c->Ac_click();
   });

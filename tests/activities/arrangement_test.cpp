@@ -484,9 +484,10 @@ TEST_F(ArrangementTest, MenuAndActivityFitEveryScreenShape) {
     auto apart = [](const Rect& a, const Rect& b) {
       return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
     };
-    const Rect up = inside("AC_Btn"), down = inside("DC_Btn"), slider = inside("BackBtn");
-    EXPECT_TRUE(apart(up, down));
-    EXPECT_TRUE(apart(up, slider));
+    const Rect menu_parts[] = {inside("AC_Btn"), inside("DC_Btn"), inside("BackBtn"),
+                               inside("ac_dc_menu/title")};
+    for (std::size_t i = 0; i < 4; ++i)
+      for (std::size_t j = i + 1; j < 4; ++j) EXPECT_TRUE(apart(menu_parts[i], menu_parts[j]));
 
     choose(kUp);
     std::vector<Rect> parts;
