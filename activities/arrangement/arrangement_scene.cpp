@@ -48,9 +48,9 @@ Object& add_cue(Object& parent, const char* name, const char* pictures, bool asc
   Object& cue = add_container(parent, name);
   for (int k = 0; k < 4; ++k) {
     const float size = kCueSizes[ascending ? k : 3 - k];
-    Object& picture = app::add_picture(cue, field_name(pictures, k), "item_0",
-                                       {kRowX + column(k, kStep), kCueFeet - size / 2},
-                                       {size, size});
+    Object& picture =
+        app::add_picture(cue, field_name(pictures, k), "item_0",
+                         {kRowX + column(k, kStep), kCueFeet - size / 2}, {size, size});
     out.push_back(&picture);
   }
   return cue;
@@ -59,9 +59,9 @@ Object& add_cue(Object& parent, const char* name, const char* pictures, bool asc
 // The win panel's pictures of one mode, each with its number label as its first child.
 void add_win_row(Object& area, const char* name, std::vector<ObjRef>& out) {
   for (int k = 0; k < 4; ++k) {
-    Object& picture = app::add_picture(area, field_name(name, k), "item_0",
-                                       {column(k, kWinStep), kWinPictureY},
-                                       {kWinPicture, kWinPicture});
+    Object& picture =
+        app::add_picture(area, field_name(name, k), "item_0", {column(k, kWinStep), kWinPictureY},
+                         {kWinPicture, kWinPicture});
     add_label(picture, "number", "", {0, kWinLabelY}, {180, 150}, 130, kBlue, kWhite);
     picture.set_shown(false);
     out.push_back(&picture);
@@ -173,11 +173,10 @@ void build_arrangement_scene(Engine& /*engine*/, Object& root) {
   Object& up = add_mode_button(menu_root, "AC_Btn", -330, "steps_up", "boy", "Smallest first", [] {
     if (auto* c = AC_DC_Controller::instance_AC_DC_Controller.get()) c->Ac_click();
   });
-  Object& down = add_mode_button(menu_root, "DC_Btn", 330, "steps_down", "girl", "Biggest first",
-                                 [] {
-                                   if (auto* c = AC_DC_Controller::instance_AC_DC_Controller.get())
-                                     c->Dc_click();
-                                 });
+  Object& down =
+      add_mode_button(menu_root, "DC_Btn", 330, "steps_down", "girl", "Biggest first", [] {
+        if (auto* c = AC_DC_Controller::instance_AC_DC_Controller.get()) c->Dc_click();
+      });
   menu.AC_Btn = up.get<Button>();
   menu.DC_Btn = down.get<Button>();
   auto& home = app::add_back_slider<app::Back_Btn>(menu_root, app::scene::Home);

@@ -38,21 +38,35 @@ struct Mode {
   std::vector<int> boxes;   // what the boxes accept for the draw 2, 9, 0, 5
   int hand_box;             // where the hint takes the 2
   const char* cue;
-  const char* other_cue;
   const char* character;
   app::Voice voice;
   const char* number;  // the read-out's numbers and the word between them
   const char* word;
   const char* praise;
-  const char* hint_key;
 };
 
-const Mode kUp{"AC_Btn",   "AC_Clip",   "AC_in",         {0, 2, 5, 9},  1,
-               "AC_Itoms_OBJ", "DC_Itoms_OBJ", "Ac_boy", app::Voice::Boy, "number_sound",
-               "less",     "Right_ans", "AC_hint"};
-const Mode kDown{"DC_Btn",   "DC_clip",   "DC_in",           {9, 5, 2, 0},   2,
-                 "DC_Itoms_OBJ", "AC_Itoms_OBJ", "Dc_girl", app::Voice::Girl, "G_number_sound",
-                 "G_greater", "G_Right_ans", "DC_hint"};
+const Mode kUp{.button = "AC_Btn",
+               .open_clip = "AC_Clip",
+               .instruction = "AC_in",
+               .boxes = {0, 2, 5, 9},
+               .hand_box = 1,
+               .cue = "AC_Itoms_OBJ",
+               .character = "Ac_boy",
+               .voice = app::Voice::Boy,
+               .number = "number_sound",
+               .word = "less",
+               .praise = "Right_ans"};
+const Mode kDown{.button = "DC_Btn",
+                 .open_clip = "DC_clip",
+                 .instruction = "DC_in",
+                 .boxes = {9, 5, 2, 0},
+                 .hand_box = 2,
+                 .cue = "DC_Itoms_OBJ",
+                 .character = "Dc_girl",
+                 .voice = app::Voice::Girl,
+                 .number = "G_number_sound",
+                 .word = "G_greater",
+                 .praise = "G_Right_ans"};
 
 struct Start {
   std::uint64_t seed = kTwoNineZeroFive;
@@ -96,7 +110,9 @@ class ArrangementTest : public ::testing::Test {
     return out;
   }
   Object& box(int k) { return *activity().ans_obj[static_cast<std::size_t>(k)]; }
-  void drop(int value, int k) { world->driver.drag(piece_of(value), world->driver.center_of(box(k))); }
+  void drop(int value, int k) {
+    world->driver.drag(piece_of(value), world->driver.center_of(box(k)));
+  }
 
   double after_now() const { return world->now() + world->frame() / 2; }
   int bubbles_since(double t) {
@@ -146,8 +162,7 @@ TEST_F(ArrangementTest, TheDrawTwoNineZeroFiveInBothModes) {
     EXPECT_EQ(row_values(), (std::vector<int>{2, 9, 0, 5}));
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(pieces()[i]->name(), "mcq_numb[" + std::to_string(row_values()[i]) + "]");
-      EXPECT_NEAR(pieces()[i]->world_position().x, activity().mcq_pos[i]->world_position().x,
-                  0.5f);
+      EXPECT_NEAR(pieces()[i]->world_position().x, activity().mcq_pos[i]->world_position().x, 0.5f);
     }
     for (std::size_t i = 1; i < 4; ++i)
       EXPECT_GT(pieces()[i]->world_position().x, pieces()[i - 1]->world_position().x);
@@ -168,7 +183,8 @@ TEST_F(ArrangementTest, TheDrawTwoNineZeroFiveInBothModes) {
     auto nearest = [](Vec2 p, const std::vector<ObjRef>& marks) {
       std::size_t best = 0;
       for (std::size_t i = 1; i < marks.size(); ++i)
-        if ((marks[i]->world_position() - p).length() < (marks[best]->world_position() - p).length())
+        if ((marks[i]->world_position() - p).length() <
+            (marks[best]->world_position() - p).length())
           best = i;
       return static_cast<int>(best);
     };
@@ -260,8 +276,7 @@ TEST_F(ArrangementTest, TheFourthRightDropWinsAndTheNumbersAreReadInTheModesVoic
     app::select_voice(world->engine.prefs(),
                       mode->voice == app::Voice::Boy ? app::Voice::Girl : app::Voice::Boy);
 
-    world->run_until([&] { return world->first("sound", "sound BubbleEffect_Clip", t4) >= 0; },
-                     20);
+    world->run_until([&] { return world->first("sound", "sound BubbleEffect_Clip", t4) >= 0; }, 20);
     const double next_question = world->first("sound", "sound BubbleEffect_Clip", t4);
     std::vector<TraceEvent> said;
     for (auto& e : world->events(t4 + 1.0))
@@ -274,12 +289,12 @@ TEST_F(ArrangementTest, TheFourthRightDropWinsAndTheNumbersAreReadInTheModesVoic
     for (std::size_t i = 0; i < said.size(); ++i) {
       const bool number = i % 2 == 0;
       const int n = boxes[i / 2];
-      EXPECT_EQ(said[i].text, number ? prefix + std::to_string(n) + "]"
-                                     : std::string("sound ") + mode->word)
+      EXPECT_EQ(said[i].text,
+                number ? prefix + std::to_string(n) + "]" : std::string("sound ") + mode->word)
           << i;
       EXPECT_GE(said[i].t, expected - kExact) << i;
       EXPECT_LE(said[i].t, expected + kFrameSlack) << i;
-      const std::string clip = number ? assets + std::to_string(n)
+      const std::string clip = number                           ? assets + std::to_string(n)
                                : mode->voice == app::Voice::Boy ? "less"
                                                                 : "g_greater";
       expected = said[i].t + world->clip_seconds(clip);
@@ -393,14 +408,16 @@ TEST_F(ArrangementTest, LeavingDuringTheReadOutAndComingStraightBackGivesOneFres
     double after;
   };
   int pending_at_return = 0;
-  for (Leave leave : {Leave{1, 0}, Leave{3, 0}, Leave{3, 0.3}, Leave{3, 0.6}, Leave{3, 0.9},
-                      Leave{3, 1.2}}) {
+  for (Leave leave :
+       {Leave{1, 0}, Leave{3, 0}, Leave{3, 0.3}, Leave{3, 0.6}, Leave{3, 0.9}, Leave{3, 1.2}}) {
     SCOPED_TRACE(std::to_string(leave.nth_less) + " " + std::to_string(leave.after));
     start();
     choose(kUp);
     for (int k = 0; k < 4; ++k) drop(kUp.boxes[static_cast<std::size_t>(k)], k);
     world->run_until(
-        [&] { return static_cast<int>(world->times("sound", "sound less").size()) == leave.nth_less; },
+        [&] {
+          return static_cast<int>(world->times("sound", "sound less").size()) == leave.nth_less;
+        },
         10);
     world->run_for(leave.after);
     ASSERT_TRUE(activity().Win_Panel->shown());
@@ -415,8 +432,8 @@ TEST_F(ArrangementTest, LeavingDuringTheReadOutAndComingStraightBackGivesOneFres
     // The read-out ends when the last number and the farewell line have both fallen silent.
     const double last = world->first("sound", "sound number_sound[9]");
     const double farewell = world->first("sound", "sound BackBtn_clips[0]", fired);
-    const double silent = std::max(last + world->clip_seconds("number_9"),
-                                   farewell + world->clip_seconds("back_0"));
+    const double silent =
+        std::max(last + world->clip_seconds("number_9"), farewell + world->clip_seconds("back_0"));
     if (last >= 0 && silent < menu_back && silent + 1.2 > menu_back) ++pending_at_return;
     EXPECT_EQ(world->engine.scene_index(), app::scene::Arrangement);
     EXPECT_TRUE(pieces().empty());
@@ -477,8 +494,7 @@ TEST_F(ArrangementTest, MenuAndActivityFitEveryScreenShape) {
     world->run_for(0.1);
     auto inside = [&](const char* name) {
       const Rect r = named(name).world_rect();
-      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= screen.x && r.y + r.h <= screen.y)
-          << name;
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= screen.x && r.y + r.h <= screen.y) << name;
       return r;
     };
     auto apart = [](const Rect& a, const Rect& b) {
