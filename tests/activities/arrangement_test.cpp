@@ -487,6 +487,55 @@ TEST_F(ArrangementTest, TheBackSliderReturnsToTheMenuAtEightyFivePercentAndTheMe
   EXPECT_NEAR(world->now(), home + 0.1 + 3.0, 3 * world->frame() + 0.2);
 }
 
+TEST_F(ArrangementTest, EveryQuestionHasFourDifferentNumbersSortedIntoTheBoxesAndAFreshKind) {
+  for (const Mode* mode : {&kUp, &kDown}) {
+    SCOPED_TRACE(mode->button);
+    start({.seed = 7});
+    choose(*mode);
+    std::vector<int> kinds;
+    int zeros = 0;
+    for (int q = 0; q < 90; ++q) {
+      const std::vector<int> row = row_values();
+      ASSERT_EQ(row.size(), 4u);
+      std::vector<int> sorted = row;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+      EXPECT_GE(sorted.front(), 0);
+      EXPECT_LE(sorted.back(), 9);
+      zeros += sorted.front() == 0;
+      if (mode == &kDown) std::reverse(sorted.begin(), sorted.end());
+      for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(box(k).get<activities::Ac_Drop>()->size, sorted[static_cast<std::size_t>(k)]);
+      kinds.push_back(activity().Random_itom);
+      const double before = after_now();
+      world->driver.tap(named("skip_button"));
+      world->run_until([&] { return bubbles_since(before) == 8 && laid_out(); }, 3);
+    }
+    EXPECT_GT(zeros, 0);
+    // The first nine questions show the nine kinds, and no kind comes twice in a row.
+    for (std::size_t i = 1; i < kinds.size(); ++i) EXPECT_NE(kinds[i], kinds[i - 1]) << i;
+    std::vector<int> first(kinds.begin(), kinds.begin() + 9);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  }
+}
+
+TEST_F(ArrangementTest, SkipDuringTheReadOutSilencesItAndLaysOutOneNewQuestion) {
+  start();
+  choose(kUp);
+  for (int k = 0; k < 4; ++k) drop(kUp.boxes[static_cast<std::size_t>(k)], k);
+  world->run_until([&] { return world->first("sound", "sound less") >= 0; }, 5);
+  const double skipped = after_now();
+  world->driver.tap(named("skip_button"));
+  world->run_until([&] { return laid_out(); }, 2);
+  EXPECT_FALSE(activity().Win_Panel->shown());
+  EXPECT_NE(row_values(), (std::vector<int>{2, 9, 0, 5}));
+  world->run_for(12);
+  EXPECT_EQ(bubbles_since(skipped), 8);
+  for (const char* clip : {"sound less", "sound number_sound[9]"})
+    EXPECT_TRUE(world->times("sound", clip, skipped).empty()) << clip;
+}
+
 TEST_F(ArrangementTest, MenuAndActivityFitEveryScreenShape) {
   for (Vec2 screen : {Vec2{1440, 1080}, Vec2{1920, 1080}, Vec2{2520, 1080}, Vec2{2340, 1080}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
