@@ -18,11 +18,12 @@ namespace nb::activities {
 namespace {
 
 // Canvas units. The boxes stand in a row a little left of the middle, clear of the character in
-// the bottom-right corner; each piece of the row lies under a box.
-constexpr float kRowX = -110;
-constexpr float kStep = 290;
+// the bottom-right corner; each piece of the row lies under a box. The boxes are far enough
+// apart that a receiving area reaching 70 beyond each of them never reaches into the next one.
+constexpr float kRowX = -150;
+constexpr float kStep = 360;
 constexpr float kBoxY = 40;
-constexpr float kBoxSize = 230;
+constexpr float kBoxSize = 210;
 // The choice row, anchored to the bottom edge.
 constexpr float kPieceY = -150;
 // The cue stands on the boxes: four pictures growing (ascending) or shrinking (descending) from
@@ -118,9 +119,9 @@ void build_arrangement_scene(Engine& /*engine*/, Object& root) {
   // Each character stands in its own place, shown with its mode; both react to every "Drop".
   const std::map<std::string, Reaction> drop = {{"Drop", Reaction::Nudge}};
   Object& boy = add_container(activity, "Ac_boy");
-  m.AC_Charecter = &add_character(boy, "AC_Charecter", "boy", {1, 1}, {-200, -190}, 340, drop);
+  m.AC_Charecter = &add_character(boy, "AC_Charecter", "boy", {1, 1}, {-165, -165}, 300, drop);
   Object& girl = add_container(activity, "Dc_girl");
-  m.DC_Charecter = &add_character(girl, "DC_Charecter", "girl", {1, 1}, {-200, -190}, 340, drop);
+  m.DC_Charecter = &add_character(girl, "DC_Charecter", "girl", {1, 1}, {-165, -165}, 300, drop);
   menu.Ac_boy = &boy;
   menu.Dc_girl = &girl;
 

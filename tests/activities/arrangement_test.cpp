@@ -566,6 +566,12 @@ TEST_F(ArrangementTest, MenuAndActivityFitEveryScreenShape) {
     for (std::size_t i = 0; i < parts.size(); ++i)
       for (std::size_t j = i + 1; j < parts.size(); ++j)
         EXPECT_TRUE(apart(parts[i], parts[j])) << i << " " << j;
+    // Receiving areas that reach 70 canvas units beyond each box stay apart.
+    const float scale = activity().MyCanvas->scale_factor();
+    for (int k = 1; k < 4; ++k) {
+      const Rect left = box(k - 1).world_rect(), right = box(k).world_rect();
+      EXPECT_GE((right.x - (left.x + left.w)) / scale, 2 * 70.f - 0.5f) << k;
+    }
     const Rect board = activity().Win_Panel->find_child("board")->world_rect();
     for (const auto* row : {&activity().AC_Win_OBJ, &activity().DC_Win_OBJ})
       for (const ObjRef& picture : *row) {
