@@ -102,6 +102,8 @@ class Engine {
 
   // --- Timing (Component::invoke and start_sequence forward here) --------------------------
   void invoke(Component& target, std::string_view operation, double seconds);
+  // Cancels the delayed calls pending on `target`; those of other components keep their order.
+  void drop_calls(Component& target);
   void start_sequence(Component& owner, Sequence sequence);
   // Ends every sequence of `owner`; its delayed calls stay pending.
   void stop_sequences(Component& owner);

@@ -118,8 +118,9 @@ bool QuestionController::hint_due() const {
   return engine().prefs().get_int(hint_key()) == 0;
 }
 
-Sequence QuestionController::hint_cycle(Object& from, Object& to, ObjRef shown_in) {
-  return hint_cycles(engine(), {Hint_on, Hand_obj, Hint_hand, &from, &to, hint_key(), shown_in});
+Sequence QuestionController::hint_cycle(Object& from, Object& to, ObjRef shown_in, bool log_saved) {
+  return hint_cycles(engine(),
+                     {Hint_on, Hand_obj, Hint_hand, &from, &to, hint_key(), shown_in, log_saved});
 }
 
 void QuestionController::set_flags(std::string_view flag, bool on) {

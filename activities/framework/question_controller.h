@@ -25,9 +25,10 @@
 //     Clip instruction() const override;     // AC_in or DC_in
 //   };
 //
-// and its box calls `instance_AC_Controller->judge(*this, size, *piece)` on a drop. Freezing and
-// freeing, raising a touched piece, skip, the hint hand's cycle, the idle timer and prompt, the
-// character's pulses, the win panel's title and the judging of N right drops come from here.
+// with its pieces and boxes made from ActivityPieceOf and ActivityDropOf (below), whose drop asks
+// the controller to judge(). Freezing and freeing, raising a touched piece, skip, the hint hand's
+// cycle, the idle timer and prompt, the character's pulses, the win panel's title and the judging
+// of N right drops come from here.
 #pragma once
 
 #include <array>
@@ -155,8 +156,9 @@ class QuestionController : public Component {
   // The layout goes on to the hint hand while the saved key is 0.
   bool hint_due() const;
   // The hint hand's cycle from `from` (the right piece's slot) to `to` (its target); it stops
-  // without saving the key when `shown_in` is given and hidden.
-  Sequence hint_cycle(Object& from, Object& to, ObjRef shown_in = {});
+  // without saving the key when `shown_in` is given and hidden, and with `log_saved` writes the
+  // saved key to the debug log.
+  Sequence hint_cycle(Object& from, Object& to, ObjRef shown_in = {}, bool log_saved = false);
   // Sets a flag on every character.
   void set_flags(std::string_view flag, bool on);
 
@@ -171,6 +173,41 @@ class QuestionControllerOf : public QuestionController {
   QuestionControllerOf() { m_type_tag = type_tag<Derived>(); }
   std::shared_ptr<Component> clone() const override {
     return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+// The answer piece of a guided activity, which reaches its controller through the controller's
+// static instance: `class Cound_Drag : public ActivityPieceOf<Cound_Drag,
+// &CountManager::instance_CountManager>`. The activity states what a touch does.
+template <class Derived, auto* Instance>
+class ActivityPieceOf : public AnswerPieceOf<Derived> {
+ protected:
+  Component* controller() const override { return Instance->get(); }
+  const Canvas* canvas() const override {
+    auto* owner = Instance->get();
+    return owner ? owner->MyCanvas.get() : nullptr;
+  }
+};
+
+// A drop target of a guided activity: its controller judges the piece dropped on it against its
+// `size`, and its "animatiom_off" clears the controller's right and wrong reactions.
+template <class Derived, auto* Instance>
+class ActivityDropOf : public ComponentOf<Derived>, public DropHandler {
+ public:
+  int size = 0;
+
+  void on_drop(PointerEvent& event) override {
+    AnswerPiece* piece = AnswerPiece::dropped(event);
+    auto* owner = Instance->get();
+    if (piece && owner) owner->judge(*this, size, *piece);
+  }
+  void animatiom_off() {
+    if (auto* owner = Instance->get()) owner->clear_reactions();
+  }
+  const Operations& operations() const override {
+    static const Operations ops =
+        Operations::of<ActivityDropOf>({{"animatiom_off", &ActivityDropOf::animatiom_off}});
+    return ops;
   }
 };
 

@@ -1,5 +1,6 @@
 #include "app/catalogue/catalogue.h"
 
+#include "activities/arrangement/arrangement_scene.h"
 #include "activities/compare/compare_scene.h"
 #include "activities/counting/counting_scene.h"
 #include "app/catalogue/placeholder.h"
@@ -23,7 +24,7 @@ void register_scenes(Engine& engine) {
   scenes.set(scene::Home, "Home", build_home_scene);
   scenes.set(scene::Counting, "Counting", activities::build_counting_scene);
   scenes.set(scene::Compare, "Compare", activities::build_compare_scene);
-  later(scene::Arrangement, "Arrangement");
+  scenes.set(scene::Arrangement, "Arrangement", activities::build_arrangement_scene);
   later(scene::AddSubMenu, "AddSubMenu");
   later(scene::PracticeMenu, "PracticeMenu");
   later(scene::PuzzleQuiz, "PuzzleQuiz");

@@ -133,6 +133,26 @@ TEST_F(Timing, StoppingSequencesLeavesDelayedCallsPending) {
   EXPECT_EQ(world.engine.running_sequences(), 0u);
 }
 
+TEST_F(Timing, DroppingCallsCancelsOnlyThatComponentsAndKeepsTheOthersInOrder) {
+  Probe& a = probe("a");
+  Probe& b = probe("b");
+  journal.clear();
+  b.invoke("ping", 0.5);
+  a.invoke("ping", 0.2);
+  a.invoke("pong", 0.5);
+  b.invoke("pong", 0.5);
+  b.invoke("ping", 0.1);
+  a.drop_calls();
+  // Dropped calls are gone for good; new ones run as usual.
+  a.invoke("pong", 0.3);
+  world.driver.run_for(1);
+  const std::uint64_t f = 1;
+  EXPECT_EQ(pings(), (std::vector<std::string>{
+                         "b:ping@" + std::to_string(f + 6), "a:pong@" + std::to_string(f + 18),
+                         "b:ping@" + std::to_string(f + 30), "b:pong@" + std::to_string(f + 30)}));
+  EXPECT_EQ(world.engine.pending_calls(), 0u);
+}
+
 TEST_F(Timing, SequencesNeverResumeAfterTheirOwnerIsRemoved) {
   Probe& a = probe("a");
   int steps = 0;
