@@ -115,6 +115,11 @@ bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win
   return true;
 }
 
+void menu_idle_prompt(Engine& engine) {
+  const bool girl = engine.random().range(0, 2) == 1;
+  app::play_sound(girl ? &app::Audio_controller::G_No_ans : &app::Audio_controller::No_ans, 4);
+}
+
 int count_tap(Component& picture, int& count) {
   count += 1;
   if (auto* tap = picture.object().get<TapArea>()) tap->set_enabled(false);

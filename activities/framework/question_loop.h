@@ -98,6 +98,9 @@ inline constexpr float kIdleSeconds = 13.f;
 // Advances the idle timer by one frame. It stays at 0 while a finger is on the screen or the win
 // panel is shown; true once it passes 13 s, and then it starts again from 0.
 bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win_panel);
+// The menus' own prompt: the fifth idle line of the boy's or the girl's set, drawn at random
+// whatever voice is chosen.
+void menu_idle_prompt(Engine& engine);
 
 // --- Counting by tapping ------------------------------------------------------------------------
 
