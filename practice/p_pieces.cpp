@@ -177,10 +177,14 @@ const Operations& P_drop::operations() const {
 
 // --- P_other_Drop -----------------------------------------------------------------------------
 
+void P_other_Drop::on_enable() {
+  m_opened_frame = engine().frame_count();
+}
+
 void P_other_Drop::on_drop(PointerEvent& event) {
   P_Drag* piece = dropped_piece(event);
   P_Controller* c = controller_of_test();
-  if (!piece || !c) return;
+  if (!piece || !c || engine().frame_count() == m_opened_frame) return;
   if (piece->size == size) {
     engine().log("~~~~ RIGHT other ~~~~");
     piece->name_.clear();

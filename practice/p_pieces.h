@@ -3,6 +3,7 @@
 // target that has had its answer turns into a send-back target.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "activities/framework/answer_piece.h"
@@ -53,7 +54,12 @@ class P_other_Drop : public ComponentOf<P_other_Drop>, public DropHandler {
   int size = -1;
 
   void on_drop(PointerEvent& event) override;
+  void on_enable() override;
   std::string_view type_name() const override { return "P_other_Drop"; }
+
+ private:
+  // The frame in which the target's judge switched this on: that frame's drop was the judge's.
+  std::uint64_t m_opened_frame = 0;
 };
 
 }  // namespace nb::practice

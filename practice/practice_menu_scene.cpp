@@ -135,6 +135,7 @@ void build_practice_menu_scene(Engine& engine, Object& root) {
 
   auto& back = app::add_back_slider<app::P_Back_Btn>(*canvases.hud, app::scene::Home);
   back.object().set_name("BackBtn");
+  back.object().set_tag("Back");
   m.BackBtn = &back.object();
 }
 

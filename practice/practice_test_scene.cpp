@@ -365,7 +365,10 @@ void build_practice_test_scene(Engine& engine, Object& root) {
   c.Fail_panel = &add_end_panel(*canvases.win, "Fail_panel", "rainbow", "Good try!",
                                 "Let's practise again!", Color::rgb(52, 150, 90));
 
-  app::add_back_slider<app::P_Back_Btn>(*canvases.hud, app::scene::PracticeMenu);
+  // Tagged so that a drag of the slider over a target is never judged.
+  app::add_back_slider<app::P_Back_Btn>(*canvases.hud, app::scene::PracticeMenu)
+      .object()
+      .set_tag("Back");
 }
 
 }  // namespace nb::practice
