@@ -107,22 +107,21 @@ void build_practice_menu_scene(Engine& engine, Object& root) {
     ++i;
   }
 
-  // The medal panel: a dimmed screen, a board and the medal that flies to its slot from there.
+  // The medal panel: a banner over the title and the medal, big in the middle, which flies to its
+  // slot. Nothing covers the buttons, so the child sees where the medal lands and stays.
   Object& panel = activities::add_container(*canvases.win, "medalPanel");
-  Object& dim = panel.add_child("dim");
-  dim.set_stretch(true);
-  dim.set_size({0, 0});
-  dim.add<Image>().color = {0.05f, 0.1f, 0.25f, 0.55f};
-  Object& board = panel.add_child("board");
-  board.set_size({900, 620});
-  auto& board_image = board.add<Image>();
-  board_image.sprite = "panel";
-  board_image.raycast = false;
-  add_label(board, "medal_title", "You won a medal!", {0, -210}, {820, 120}, 84,
+  Object& banner = panel.add_child("banner");
+  banner.set_anchor({0.5f, 0});
+  banner.set_anchored_position({0, 85});
+  banner.set_size({900, 150});
+  auto& banner_image = banner.add<Image>();
+  banner_image.sprite = "panel";
+  banner_image.raycast = false;
+  add_label(banner, "medal_title", "You won a medal!", {0, 0}, {820, 120}, 84,
             Color::rgb(236, 84, 56), kWhite);
   Object& flying = panel.add_child("MEDAL");
   flying.set_anchored_position({0, 40});
-  flying.set_size({kMedalSize * 2.2f, kMedalSize * 2.2f});
+  flying.set_size({kMedalSize * 2.4f, kMedalSize * 2.4f});
   auto& flying_image = flying.add<Image>();
   flying_image.sprite = "medal";
   flying_image.raycast = false;

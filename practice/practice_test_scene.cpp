@@ -91,11 +91,12 @@ Object& add_sign(Object& parent, std::string name, std::string text, Vec2 at, fl
                    kBlue);
 }
 
-// A feedback picture that pops up and fades each time it is shown.
+// A feedback picture that pops up over the character's head and fades, each time it is shown.
 Object& add_feedback(Object& parent, std::string name, std::string sprite, bool wobble) {
   Object& o = parent.add_child(std::move(name));
-  o.set_anchored_position({0, -120});
-  o.set_size({300, 300});
+  o.set_anchor({1, 1});
+  o.set_anchored_position({-180, -440});
+  o.set_size({200, 200});
   o.set_draw_order(45);
   auto& image = o.add<Image>();
   image.sprite = std::move(sprite);
