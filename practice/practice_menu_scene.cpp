@@ -24,26 +24,24 @@ struct TestButton {
   const char* clip;
   const char* field;
   Clip practice_menu_manager::*topic;
-  // Shown on the menu: its test's questions are in the game.
-  bool ready;
 };
 
 // In the order the child sees them; true or false comes before the random mix.
 const TestButton kButtons[] = {
     {"Counting", "item_0", 0, &practice_menu_manager::Count_Click, "p_count_clip",
-     "Count_Clip", &practice_menu_manager::Count_Clip, true},
+     "Count_Clip", &practice_menu_manager::Count_Clip},
     {"Compare", "tile_gt", 1, &practice_menu_manager::Compare_Click, "p_compare_clip",
-     "Compare_Clip", &practice_menu_manager::Compare_Clip, true},
+     "Compare_Clip", &practice_menu_manager::Compare_Clip},
     {"Order", "tile_1", 2, &practice_menu_manager::Arrenge_Click, "p_arrange_clip",
-     "Arrange_Clip", &practice_menu_manager::Arrange_Clip, true},
+     "Arrange_Clip", &practice_menu_manager::Arrange_Clip},
     {"Add", "tile_plus", 3, &practice_menu_manager::Addition_Click, "p_add_clip",
-     "Add_Clip", &practice_menu_manager::Add_Clip, false},
+     "Add_Clip", &practice_menu_manager::Add_Clip},
     {"Take away", "tile_minus", 4, &practice_menu_manager::Subtraction_Click, "p_sub_clip",
-     "Sub_Clip", &practice_menu_manager::Sub_Clip, false},
+     "Sub_Clip", &practice_menu_manager::Sub_Clip},
     {"True or false", "tf_true", 6, &practice_menu_manager::TF_Click, "p_tf_clip",
-     "t_f_Clip", &practice_menu_manager::t_f_Clip, false},
+     "t_f_Clip", &practice_menu_manager::t_f_Clip},
     {"Mixed", "item_3", 5, &practice_menu_manager::RANDOM_Click, "p_random_clip",
-     "random_Clip", &practice_menu_manager::random_Clip, false},
+     "random_Clip", &practice_menu_manager::random_Clip},
 };
 
 // Canvas units: four buttons above, three below, clear of the title and of the bottom edge on
@@ -102,7 +100,6 @@ void build_practice_menu_scene(Engine& engine, Object& root) {
       (m.*click)();
       m.sceneChange(app::scene::PracticeTest);
     });
-    b.set_shown(t.ready);
     m.AllBtn.push_back(&button);
     ++i;
   }

@@ -252,7 +252,7 @@ void build_arrangement(P_Controller& c, Object& layout, Object& templates) {
 void build_sums(P_Controller& c, Object& layout, Object& templates) {
   constexpr float kTile = 170;
   for (int i = 0; i < 3; ++i) {
-    const float y = -270 + 180 * static_cast<float>(i);
+    const float y = -250 + 180 * static_cast<float>(i);
     Object& row = layout.add_child(field_name("Add_Que_Pos", i));
     row.set_anchored_position({-120, y});
     row.set_size({0, 0});
