@@ -32,16 +32,15 @@ constexpr int kNoLayout = -1;
 const Test kTests[] = {
     {&P_Controller::Count_pBool, app::key::Count_pBool, 0, 0, "Count_Que", "Count_drop_ans",
      "count_finish"},
-    {&P_Controller::Compare_pBool, app::key::Compare_pBool, 1, 1, "compare_Que",
-     "Compare_drop_ans", "compare_finish"},
+    {&P_Controller::Compare_pBool, app::key::Compare_pBool, 1, 1, "compare_Que", "Compare_drop_ans",
+     "compare_finish"},
     {&P_Controller::Arrenge_pBool, app::key::Arrenge_pBool, 2, 1, "Arrange_Que", "Arr_drop_ans",
      "Arr_finish"},
     {&P_Controller::Addition_pBool, app::key::Addition_pBool, 3, 2, "Addtion_Que", "Add_drop_ans",
      "Add_finish"},
     {&P_Controller::Subtraction_pBool, app::key::Subtraction_pBool, 3, 0, "Addtion_Que",
      "Add_drop_ans", "Add_finish"},
-    {&P_Controller::T_F_pBool, app::key::T_F_pBool, 4, 2, "T_F_Que", "T_F_Click_ans",
-     "T_F_finish"},
+    {&P_Controller::T_F_pBool, app::key::T_F_pBool, 4, 2, "T_F_Que", "T_F_Click_ans", "T_F_finish"},
     {&P_Controller::Random_pBool, app::key::Random_pBool, kNoLayout, 1, "Random_Que",
      "Random_drop_ans", "Random_finish"},
 };
@@ -111,7 +110,8 @@ void P_Controller::on_start() {
   instance_P_Controller = this;
   const Test* test = running_test(*this);
   if (!test) return;
-  if (test->layout != kNoLayout) All_Data->child(static_cast<std::size_t>(test->layout))->set_shown(true);
+  if (test->layout != kNoLayout)
+    All_Data->child(static_cast<std::size_t>(test->layout))->set_shown(true);
   All_Boy_Girl->child(static_cast<std::size_t>(test->character))->set_shown(true);
   Que_no = 0;
   set_text(QueNo_txt, counter_text(0));
@@ -177,9 +177,9 @@ void P_Controller::enable_objectPos() {
 
 void P_Controller::Delet_Spawn_Obj() {
   Win_Panel->set_shown(false);
-  for (const ObjRef* parent : {&Count_main_Obj, &Count_Mcq_Parent, &Compare_Left_obj_parent,
-                               &Compare_Right_obj_parent, &Compare_McqParent, &Arr_Mcq_parent,
-                               &Empty_obj})
+  for (const ObjRef* parent :
+       {&Count_main_Obj, &Count_Mcq_Parent, &Compare_Left_obj_parent, &Compare_Right_obj_parent,
+        &Compare_McqParent, &Arr_Mcq_parent, &Empty_obj})
     (*parent)->remove_children();
   ac_obj->set_shown(false);
   Dc_obj->set_shown(false);
@@ -293,7 +293,8 @@ void P_Controller::set_drop_flags(bool on) {
 // --- Pieces -----------------------------------------------------------------------------------
 
 void P_Controller::mcq_orderChange(Object& piece) {
-  for (const ObjRef* row : {&Count_Mcq_Parent, &Compare_McqParent, &Arr_Mcq_parent, &Add_Mcq_Parent})
+  for (const ObjRef* row :
+       {&Count_Mcq_Parent, &Compare_McqParent, &Arr_Mcq_parent, &Add_Mcq_Parent})
     activities::raise_piece(**row, piece, activities::kAllChildren, 2, 3);
 }
 

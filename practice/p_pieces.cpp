@@ -170,8 +170,7 @@ void P_drop::animatiom_off() {
 }
 
 const Operations& P_drop::operations() const {
-  static const Operations ops =
-      Operations::of<P_drop>({{"animatiom_off", &P_drop::animatiom_off}});
+  static const Operations ops = Operations::of<P_drop>({{"animatiom_off", &P_drop::animatiom_off}});
   return ops;
 }
 

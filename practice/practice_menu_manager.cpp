@@ -18,10 +18,9 @@ constexpr std::string_view kMedalKeys[] = {
     key::subtraction_medal, key::random_medal,  key::t_f__medal};
 
 // The test flags in the order they are written; a button writes 1 to its own and 0 to the others.
-constexpr std::string_view kTestFlags[] = {key::Count_pBool,       key::Compare_pBool,
-                                           key::Arrenge_pBool,     key::Addition_pBool,
-                                           key::Subtraction_pBool, key::T_F_pBool,
-                                           key::Random_pBool};
+constexpr std::string_view kTestFlags[] = {
+    key::Count_pBool,       key::Compare_pBool, key::Arrenge_pBool, key::Addition_pBool,
+    key::Subtraction_pBool, key::T_F_pBool,     key::Random_pBool};
 
 void choose_test(PreferenceStore& prefs, std::string_view flag, app::Voice voice,
                  const Clip& topic) {

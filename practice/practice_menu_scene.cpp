@@ -28,20 +28,20 @@ struct TestButton {
 
 // In the order the child sees them; true or false comes before the random mix.
 const TestButton kButtons[] = {
-    {"Counting", "item_0", 0, &practice_menu_manager::Count_Click, "p_count_clip",
-     "Count_Clip", &practice_menu_manager::Count_Clip},
+    {"Counting", "item_0", 0, &practice_menu_manager::Count_Click, "p_count_clip", "Count_Clip",
+     &practice_menu_manager::Count_Clip},
     {"Compare", "tile_gt", 1, &practice_menu_manager::Compare_Click, "p_compare_clip",
      "Compare_Clip", &practice_menu_manager::Compare_Clip},
-    {"Order", "tile_1", 2, &practice_menu_manager::Arrenge_Click, "p_arrange_clip",
-     "Arrange_Clip", &practice_menu_manager::Arrange_Clip},
-    {"Add", "tile_plus", 3, &practice_menu_manager::Addition_Click, "p_add_clip",
-     "Add_Clip", &practice_menu_manager::Add_Clip},
+    {"Order", "tile_1", 2, &practice_menu_manager::Arrenge_Click, "p_arrange_clip", "Arrange_Clip",
+     &practice_menu_manager::Arrange_Clip},
+    {"Add", "tile_plus", 3, &practice_menu_manager::Addition_Click, "p_add_clip", "Add_Clip",
+     &practice_menu_manager::Add_Clip},
     {"Take away", "tile_minus", 4, &practice_menu_manager::Subtraction_Click, "p_sub_clip",
      "Sub_Clip", &practice_menu_manager::Sub_Clip},
-    {"True or false", "tf_true", 6, &practice_menu_manager::TF_Click, "p_tf_clip",
-     "t_f_Clip", &practice_menu_manager::t_f_Clip},
-    {"Mixed", "item_3", 5, &practice_menu_manager::RANDOM_Click, "p_random_clip",
-     "random_Clip", &practice_menu_manager::random_Clip},
+    {"True or false", "tf_true", 6, &practice_menu_manager::TF_Click, "p_tf_clip", "t_f_Clip",
+     &practice_menu_manager::t_f_Clip},
+    {"Mixed", "item_3", 5, &practice_menu_manager::RANDOM_Click, "p_random_clip", "random_Clip",
+     &practice_menu_manager::random_Clip},
 };
 
 // Canvas units: four buttons above, three below, clear of the title and of the bottom edge on

@@ -79,8 +79,8 @@ Object& add_target(Object& parent, std::string name, Vec2 at, float drawn, float
 // A number or sign piece of `size` units showing `sprite`.
 P_Drag& add_piece(Object& templates, std::string name, std::string sprite, int value,
                   float size = kPieceSize) {
-  auto& piece = activities::add_piece_template<P_Drag>(templates, std::move(name),
-                                                       std::move(sprite), value);
+  auto& piece =
+      activities::add_piece_template<P_Drag>(templates, std::move(name), std::move(sprite), value);
   piece.object().set_size({size, size});
   piece.object().find_child("sprite")->set_size({size, size});
   return piece;
@@ -281,8 +281,8 @@ void build_true_or_false(P_Controller& c, Object& layout, Object& templates) {
   const float y = -150;
   const float xs[] = {-520, -100, 320};
   for (int i = 0; i < 3; ++i)
-    c.TF_Que_Pos.push_back(&add_marker(layout, field_name("TF_Que_Pos", i), {0.5f, 0.5f},
-                                       {xs[i], y}));
+    c.TF_Que_Pos.push_back(
+        &add_marker(layout, field_name("TF_Que_Pos", i), {0.5f, 0.5f}, {xs[i], y}));
   c.plus_minus_txt = &add_sign(layout, "plus_minus_txt", "+", {-310, y}, 170);
   add_sign(layout, "equals", "=", {110, y}, 170);
   c.TF_Que_Parent = &add_container(layout, "TF_Que_Parent");
@@ -292,10 +292,9 @@ void build_true_or_false(P_Controller& c, Object& layout, Object& templates) {
     float x;
     CompRef<Button> P_Controller::*field;
     void (P_Controller::*click)();
-  } buttons[] = {{"True_button", "tf_true", -330, &P_Controller::True_button,
-                  &P_Controller::True_Click},
-                 {"False_button", "tf_false", 170, &P_Controller::False_button,
-                  &P_Controller::False_Click}};
+  } buttons[] = {
+      {"True_button", "tf_true", -330, &P_Controller::True_button, &P_Controller::True_Click},
+      {"False_button", "tf_false", 170, &P_Controller::False_button, &P_Controller::False_Click}};
   for (const auto& b : buttons) {
     Object& o = layout.add_child(b.name);
     o.set_anchor({0.5f, 1});

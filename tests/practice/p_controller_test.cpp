@@ -336,9 +336,9 @@ TEST_F(PracticeTest, NumbersSpeakInTheTestsVoiceAndSignsInTheGirlsVoice) {
   Object& piece = *live(c().Count_Mcq_Parent)[0];
   const double t0 = world->now();
   world->driver.tap(piece);
-  EXPECT_NEAR(world->first("sound", "sound number_sound[" +
-                                        std::to_string(drag_of(piece).size) + "]", t0),
-              t0, 2 * world->frame());
+  EXPECT_NEAR(
+      world->first("sound", "sound number_sound[" + std::to_string(drag_of(piece).size) + "]", t0),
+      t0, 2 * world->frame());
   EXPECT_EQ(piece.find_child("sprite")->draw_order(), 3);
 
   start_test(app::key::Compare_pBool);

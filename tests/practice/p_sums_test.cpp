@@ -311,11 +311,8 @@ TEST_F(SumsTest, TheTwoWrongAnswersSpeakWithTheirOwnVoicesAndASecondTapDoesNothi
 
 TEST_F(SumsTest, EachTestPassedWithTenRightPendsItsOwnMedal) {
   const std::pair<std::string_view, int> cases[] = {
-      {app::key::Addition_pBool, 3},
-      {app::key::Subtraction_pBool, 4},
-      {app::key::T_F_pBool, 6},
-      {app::key::Random_pBool, 5},
-      {app::key::Arrenge_pBool, 2},
+      {app::key::Addition_pBool, 3}, {app::key::Subtraction_pBool, 4}, {app::key::T_F_pBool, 6},
+      {app::key::Random_pBool, 5},   {app::key::Arrenge_pBool, 2},
   };
   for (auto [key, medal] : cases) {
     SCOPED_TRACE(std::string(key));
@@ -337,10 +334,16 @@ TEST_F(SumsTest, TheRandomMixAsksEachKindTwiceAndEndsWithItsFinish) {
     until_question(1);
     std::map<std::string, int> names;
     for (const std::string& name : c().R_Que_name) ++names[name];
-    EXPECT_EQ(names, (std::map<std::string, int>{{"Add1", 1}, {"Add2", 1}, {"Arrange1", 1},
-                                                  {"Arrange2", 1}, {"Compare1", 1},
-                                                  {"Compare2", 1}, {"Count1", 1},
-                                                  {"Count2", 1}, {"Sub1", 1}, {"Sub2", 1}}));
+    EXPECT_EQ(names, (std::map<std::string, int>{{"Add1", 1},
+                                                 {"Add2", 1},
+                                                 {"Arrange1", 1},
+                                                 {"Arrange2", 1},
+                                                 {"Compare1", 1},
+                                                 {"Compare2", 1},
+                                                 {"Count1", 1},
+                                                 {"Count2", 1},
+                                                 {"Sub1", 1},
+                                                 {"Sub2", 1}}));
     const std::map<std::string, std::size_t> layouts = {
         {"Count", 0}, {"Compare", 1}, {"Arrange", 2}, {"Add", 3}, {"Sub", 3}};
     std::vector<bool> right(10, true);

@@ -10,8 +10,8 @@ namespace {
 
 using practice::practice_menu_manager;
 
-const char* const kMedalKeys[] = {"counting_medal",    "compare_medal", "arrangement_medal",
-                                  "addition_medal",    "subtraction_medal", "random_medal",
+const char* const kMedalKeys[] = {"counting_medal", "compare_medal",     "arrangement_medal",
+                                  "addition_medal", "subtraction_medal", "random_medal",
                                   "t_f__medal"};
 
 class PracticeMenuTest : public PracticeTest {
@@ -130,8 +130,8 @@ TEST_F(PracticeMenuTest, EachTestButtonWritesOneFlagAndItsVoiceAndNamesItsTest) 
       {"TF_Click", "T_F_pBool", true, "t_f_Clip"},
       {"RANDOM_Click", "Random_pBool", false, "random_Clip"},
   };
-  const char* const flags[] = {"Count_pBool",       "Compare_pBool", "Arrenge_pBool",
-                               "Addition_pBool",    "Subtraction_pBool", "T_F_pBool",
+  const char* const flags[] = {"Count_pBool",    "Compare_pBool",     "Arrenge_pBool",
+                               "Addition_pBool", "Subtraction_pBool", "T_F_pBool",
                                "Random_pBool"};
   open_menu(20);
   for (const ButtonCase& b : cases) {
@@ -139,7 +139,8 @@ TEST_F(PracticeMenuTest, EachTestButtonWritesOneFlagAndItsVoiceAndNamesItsTest) 
     const double t = world->now();
     menu().call(b.operation);
     std::vector<std::string> expected;
-    for (const char* f : flags) expected.push_back(std::string(f) + (f == std::string(b.flag) ? " 1" : " 0"));
+    for (const char* f : flags)
+      expected.push_back(std::string(f) + (f == std::string(b.flag) ? " 1" : " 0"));
     expected.push_back(std::string("BOY ") + (b.boy ? "1" : "0"));
     expected.push_back(std::string("GIRl ") + (b.boy ? "0" : "1"));
     EXPECT_EQ(writes(t), expected);
@@ -148,8 +149,7 @@ TEST_F(PracticeMenuTest, EachTestButtonWritesOneFlagAndItsVoiceAndNamesItsTest) 
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[0], "sound Button_Clip");
     EXPECT_EQ(said[1], std::string("sound ") + b.topic);
-    EXPECT_EQ(world->times("sound", said[0], t - 0.001),
-              world->times("sound", said[1], t - 0.001));
+    EXPECT_EQ(world->times("sound", said[0], t - 0.001), world->times("sound", said[1], t - 0.001));
   }
 }
 

@@ -123,9 +123,11 @@ class PracticeTest : public ::testing::Test {
         break;
       case QuestionKind::Arrangement: {
         std::vector<int> wanted;
-        for (const ObjRef& box : c().Arr_ans_obj) wanted.push_back(box->get<practice::P_drop>()->size);
+        for (const ObjRef& box : c().Arr_ans_obj)
+          wanted.push_back(box->get<practice::P_drop>()->size);
         if (!right) std::swap(wanted[0], wanted[1]);
-        for (std::size_t i = 0; i < 4; ++i) drop(piece_in(c().Arr_Mcq_parent, wanted[i]), *c().Arr_ans_obj[i]);
+        for (std::size_t i = 0; i < 4; ++i)
+          drop(piece_in(c().Arr_Mcq_parent, wanted[i]), *c().Arr_ans_obj[i]);
         break;
       }
       case QuestionKind::Sums: {
