@@ -135,29 +135,29 @@ void P_Controller::refresh_counts() {
 
 // --- After an answer --------------------------------------------------------------------------
 
-void P_Controller::Count_drop_ans() {
+void P_Controller::next_question(std::string_view question) {
   refresh_counts();
-  invoke("Count_Que", 1);
+  invoke(question, 1);
+}
+
+void P_Controller::Count_drop_ans() {
+  next_question("Count_Que");
 }
 
 void P_Controller::Compare_drop_ans() {
-  refresh_counts();
-  invoke("compare_Que", 1);
+  next_question("compare_Que");
 }
 
 void P_Controller::Arr_drop_ans() {
-  refresh_counts();
-  invoke("Arrange_Que", 1);
+  next_question("Arrange_Que");
 }
 
 void P_Controller::Add_drop_ans() {
-  refresh_counts();
-  invoke("Addtion_Que", 1);
+  next_question("Addtion_Que");
 }
 
 void P_Controller::T_F_Click_ans() {
-  refresh_counts();
-  invoke("T_F_Que", 1);
+  next_question("T_F_Que");
 }
 
 void P_Controller::Random_drop_ans() {
@@ -250,15 +250,10 @@ void P_Controller::sceneChange() {
 
 // --- Feedback ---------------------------------------------------------------------------------
 
-void P_Controller::right_feedback() {
-  invoke("right_ans_animation", 0.5);
-  app::audio_later("RightAns_audioPlay", 0.6);
-  set_drop_flags(true);
-}
-
-void P_Controller::wrong_feedback(std::string_view voice) {
-  invoke("wrong_ans_animation", 0.5);
-  app::audio_later(voice, 0.6);
+void P_Controller::count_answer(bool right, std::string_view voice) {
+  ++(right ? rightDrop : wrongDrop);
+  invoke(right ? "right_ans_animation" : "wrong_ans_animation", 0.5);
+  app::audio_later(right ? "RightAns_audioPlay" : voice, 0.6);
   set_drop_flags(true);
 }
 

@@ -146,9 +146,9 @@ class P_Controller : public ComponentOf<P_Controller> {
   bool random_asks(QuestionKind kind) const;
   // The name of the question being asked in the random mix; empty before the first.
   const std::string& current_name() const;
-  // The answer feedback: one more right or wrong answer has been counted by the caller.
-  void right_feedback();
-  void wrong_feedback(std::string_view voice = "wrongAns_practice");
+  // Counts one more right or wrong answer and gives its feedback; a wrong one is encouraged by the
+  // audio controller's operation `voice`.
+  void count_answer(bool right, std::string_view voice = "wrongAns_practice");
   // A question is decided: `pulse` clears the characters' "Drop" 0.1 s later, and the test moves
   // on to its after-answer operation, or to its finish after the tenth question.
   void decided(Component& pulse);
@@ -165,6 +165,8 @@ class P_Controller : public ComponentOf<P_Controller> {
   // Raises `Que_no` and shows it on the question counter; the question is open again.
   void raise_que_no();
   void refresh_counts();
+  // The after-answer step of every test but the random mix: the counts, then `question` in 1 s.
+  void next_question(std::string_view question);
   // Ends the test: the win panel and the pending medal `medal` on ten right, else the fail panel;
   // then the fish transition and the way back to the practice menu.
   void finish(std::optional<int> medal);

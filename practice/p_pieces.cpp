@@ -101,16 +101,9 @@ void P_drop::on_drop(PointerEvent& event) {
     case QuestionKind::Counting:
     case QuestionKind::Compare:
       c->STOP_drag();
-      if (right) {
-        engine().log("~~~~ RIGHT ANS ~~~~");
-        ++c->rightDrop;
-        piece->set_dragging(false);
-        c->right_feedback();
-      } else {
-        engine().log("*** WRONG ANS ***");
-        ++c->wrongDrop;
-        c->wrong_feedback();
-      }
+      engine().log(right ? "~~~~ RIGHT ANS ~~~~" : "*** WRONG ANS ***");
+      if (right) piece->set_dragging(false);
+      c->count_answer(right);
       decided = true;
       break;
     case QuestionKind::Arrangement: {
@@ -124,13 +117,7 @@ void P_drop::on_drop(PointerEvent& event) {
         auto* placed = c->Empty_obj->child(i)->get<P_Drag>();
         all_right = placed && placed->name_ == "right";
       }
-      if (all_right) {
-        ++c->rightDrop;
-        c->right_feedback();
-      } else {
-        ++c->wrongDrop;
-        c->wrong_feedback();
-      }
+      c->count_answer(all_right);
       decided = true;
       break;
     }
@@ -140,13 +127,7 @@ void P_drop::on_drop(PointerEvent& event) {
       c->Score += right ? 1 : -1;
       piece->set_dragging(false);
       if (c->Drop_Count != 3) break;
-      if (c->Score == 3) {
-        ++c->rightDrop;
-        c->right_feedback();
-      } else {
-        ++c->wrongDrop;
-        c->wrong_feedback();
-      }
+      c->count_answer(c->Score == 3);
       decided = true;
       break;
     case QuestionKind::None:

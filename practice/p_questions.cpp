@@ -54,10 +54,7 @@ void P_Controller::random_Itom_Number() {
 // --- Counting ---------------------------------------------------------------------------------
 
 void P_Controller::randomNumber_Count() {
-  do {
-    aA = engine().random().range(1, 10);
-  } while (aA == old);
-  old = aA;
+  aA = activities::draw_new_number(engine().random(), old);
 }
 
 void P_Controller::RandomPos_Count() {

@@ -129,13 +129,7 @@ void P_Controller::answer_statement(bool said_true) {
   app::play_sound(&app::Audio_controller::Drop_clip);
   True_button->interactable = false;
   False_button->interactable = false;
-  if (said_true == boolValue) {
-    ++rightDrop;
-    right_feedback();
-  } else {
-    ++wrongDrop;
-    wrong_feedback(said_true ? "WrongAns_audioPlay" : "wrongAns_practice");
-  }
+  count_answer(said_true == boolValue, said_true ? "WrongAns_audioPlay" : "wrongAns_practice");
   decided(*this);
 }
 

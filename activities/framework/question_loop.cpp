@@ -11,6 +11,15 @@ int take_random(Random& random, std::vector<int>& from) {
   return value;
 }
 
+int draw_new_number(Random& random, int& old) {
+  int number = 0;
+  do {
+    number = random.range(1, 10);
+  } while (number == old);
+  old = number;
+  return number;
+}
+
 std::vector<int> deal_slots(Random& random, int count) {
   std::vector<int> free_slots;
   for (int slot = 0; slot < count; ++slot) free_slots.push_back(slot);

@@ -23,6 +23,10 @@ namespace nb::activities {
 // Takes a uniformly chosen entry out of `from`, which must not be empty.
 int take_random(Random& random, std::vector<int>& from);
 
+// A number from 1 to 9 other than `old`, which then becomes it: two questions in a row never
+// have the same number.
+int draw_new_number(Random& random, int& old);
+
 // A random arrangement of the `count` slots of a choice row (pos1, pos2, ...): every order is
 // equally likely.
 std::vector<int> deal_slots(Random& random, int count = 3);
