@@ -73,6 +73,21 @@ TEST_F(PracticeMenuTest, APendingMedalFliesToItsSlotAndStays) {
   }
 }
 
+TEST_F(PracticeMenuTest, WonMedalsStayAfterARestart) {
+  TempPrefs file;
+  for (int k : {6, 3}) {
+    start_world(1, file.path);
+    prefs().set_int(app::key::Win_medal, k);
+    open("PracticeMenu");
+    world->run_for(4);
+  }
+  start_world(1, file.path);
+  prefs().set_int(app::key::Win_medal, 20);
+  open("PracticeMenu");
+  const bool shown[] = {false, false, false, true, false, false, true};
+  for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(menu().medal[k]->shown_self(), shown[k]) << k;
+}
+
 TEST_F(PracticeMenuTest, PassingATestAlreadyPassedRunsTheWholeAwardAgain) {
   start_world();
   prefs().set_int(app::key::counting_medal, 1);

@@ -26,11 +26,12 @@ class PracticeTest : public ::testing::Test {
   std::unique_ptr<GameWorld> world;
 
   // One game at a time: the persistent objects keep the first copy of the process.
-  void start_world(std::uint64_t seed = 1) {
+  void start_world(std::uint64_t seed = 1, std::string prefs_file = {}) {
     world.reset();
     GameWorldOptions options;
     options.seed = seed;
     options.scene = "";
+    options.prefs_file = std::move(prefs_file);
     world = std::make_unique<GameWorld>(options);
   }
   // Opens the practice test with the flag `key` set as the practice menu sets it.
