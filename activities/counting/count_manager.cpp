@@ -65,10 +65,7 @@ void CountManager::NextQue() {
 }
 
 void CountManager::randomNumber() {
-  do {
-    aA = engine().random().range(1, 10);
-  } while (aA == old);
-  old = aA;
+  aA = draw_new_number(engine().random(), old);
 }
 
 void CountManager::RandomPos() {

@@ -11,6 +11,15 @@ int take_random(Random& random, std::vector<int>& from) {
   return value;
 }
 
+int draw_new_number(Random& random, int& old) {
+  int number = 0;
+  do {
+    number = random.range(1, 10);
+  } while (number == old);
+  old = number;
+  return number;
+}
+
 std::vector<int> deal_slots(Random& random, int count) {
   std::vector<int> free_slots;
   for (int slot = 0; slot < count; ++slot) free_slots.push_back(slot);
@@ -113,6 +122,11 @@ bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win
   if (touchtime <= kIdleSeconds) return false;
   touchtime = 0;
   return true;
+}
+
+void menu_idle_prompt(Engine& engine) {
+  const bool girl = engine.random().range(0, 2) == 1;
+  app::play_sound(girl ? &app::Audio_controller::G_No_ans : &app::Audio_controller::No_ans, 4);
 }
 
 int count_tap(Component& picture, int& count) {

@@ -23,6 +23,10 @@ namespace nb::activities {
 // Takes a uniformly chosen entry out of `from`, which must not be empty.
 int take_random(Random& random, std::vector<int>& from);
 
+// A number from 1 to 9 other than `old`, which then becomes it: two questions in a row never
+// have the same number.
+int draw_new_number(Random& random, int& old);
+
 // A random arrangement of the `count` slots of a choice row (pos1, pos2, ...): every order is
 // equally likely.
 std::vector<int> deal_slots(Random& random, int count = 3);
@@ -98,6 +102,9 @@ inline constexpr float kIdleSeconds = 13.f;
 // Advances the idle timer by one frame. It stays at 0 while a finger is on the screen or the win
 // panel is shown; true once it passes 13 s, and then it starts again from 0.
 bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win_panel);
+// The menus' own prompt: the fifth idle line of the boy's or the girl's set, drawn at random
+// whatever voice is chosen.
+void menu_idle_prompt(Engine& engine);
 
 // --- Counting by tapping ------------------------------------------------------------------------
 

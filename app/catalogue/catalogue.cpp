@@ -9,6 +9,7 @@
 #include "app/intro/intro.h"
 #include "app/playground/playground.h"
 #include "platform/engine.h"
+#include "practice/practice_scenes.h"
 
 namespace nb::app {
 
@@ -26,10 +27,10 @@ void register_scenes(Engine& engine) {
   scenes.set(scene::Compare, "Compare", activities::build_compare_scene);
   scenes.set(scene::Arrangement, "Arrangement", activities::build_arrangement_scene);
   later(scene::AddSubMenu, "AddSubMenu");
-  later(scene::PracticeMenu, "PracticeMenu");
+  scenes.set(scene::PracticeMenu, "PracticeMenu", practice::build_practice_menu_scene);
   later(scene::PuzzleQuiz, "PuzzleQuiz");
   later(scene::Fun, "Fun");
-  later(scene::PracticeTest, "PracticeTest");
+  scenes.set(scene::PracticeTest, "PracticeTest", practice::build_practice_test_scene);
   scenes.set(scene::Playground, "Playground", build_playground);
 }
 
