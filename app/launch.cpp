@@ -1,9 +1,11 @@
 #include "app/launch.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
@@ -12,9 +14,23 @@
 namespace nb::app {
 
 const char* const kUsage =
-    "usage: numbloom [--fullscreen] [--window WxH] [--assets DIR]\n"
+    "usage: numbloom [--fullscreen] [--window WxH] [--seed N] [--prefs FILE] [--assets DIR]\n"
     "       numbloom --headless [--seed N] [--prefs FILE] [--scene INDEX|NAME] [--script FILE|-]\n"
     "                [--trace FILE|-] [--screen WxH] [--assets DIR]\n";
+
+std::string default_assets_dir() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) return NUMBLOOM_DATA_SUBDIR;
+  // The build tree keeps the assets beside the executable's folder; an install keeps them under
+  // the prefix's data folder.
+  const fs::path root = exe.parent_path().parent_path();
+  const fs::path installed = root / NUMBLOOM_DATA_SUBDIR;
+  for (const fs::path& dir : {root / "assets", installed})
+    if (fs::exists(dir / "audio" / "index.tsv", error)) return dir.string();
+  return installed.string();
+}
 
 static bool parse_size(const std::string& text, int& w, int& h) {
   const auto x = text.find('x');
@@ -28,17 +44,21 @@ static bool parse_size(const std::string& text, int& w, int& h) {
 std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
                                           std::string& error) {
   LaunchOptions o;
-  o.assets_dir = NUMBLOOM_DEFAULT_ASSETS;
+  o.assets_dir = default_assets_dir();
+  std::string headless_only, window_only;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = a + " needs a value";
         return false;
       }
       out = args[++i];
       return true;
     };
+    // Options of one mode only are refused in the other rather than silently ignored.
+    if (a == "--scene" || a == "--script" || a == "--trace" || a == "--screen") headless_only = a;
+    if (a == "--fullscreen" || a == "--window") window_only = a;
     std::string v;
     if (a == "--headless") {
       o.headless = true;
@@ -69,6 +89,10 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
       return std::nullopt;
     }
   }
+  if (!o.headless && !headless_only.empty())
+    return error = headless_only + " needs --headless", std::nullopt;
+  if (o.headless && !window_only.empty())
+    return error = window_only + " is for the window, not --headless", std::nullopt;
   return o;
 }
 
@@ -81,7 +105,8 @@ static int resolve_scene(Engine& engine, const std::string& scene) {
 }
 
 static void load_assets(Engine& engine, const std::string& dir) {
-  if (!engine.audio().library().load_index(dir + "/audio/index.tsv"))
+  auto log = [&engine](std::string_view line) { engine.log(line); };
+  if (!engine.audio().library().load_index(dir + "/audio/index.tsv", log))
     engine.log("No audio index in " + dir + "/audio: clips will be silent and take no time");
 }
 
@@ -123,7 +148,9 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
   if (o.script.empty()) return 0;
   if (o.script == "-") return driver.run_script(std::cin, out, errors);
   std::ifstream script(o.script);
-  if (!script) return errors << "numbloom: cannot read script " << o.script << '\n', 2;
+  // A folder opens like a file and reads as empty.
+  if (!script || std::filesystem::is_directory(o.script))
+    return errors << "numbloom: cannot read script " << o.script << '\n', 2;
   return driver.run_script(script, out, errors);
 }
 
@@ -140,6 +167,7 @@ int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   w.height = o.window_height;
   w.fullscreen = o.fullscreen;
   w.assets_dir = o.assets_dir;
+  w.prefs_file = o.prefs_file;
   return sdl::run_window(engine, w);
 }
 

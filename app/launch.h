@@ -12,7 +12,7 @@ namespace nb::app {
 struct LaunchOptions {
   bool headless = false;
   std::uint64_t seed = 1;
-  std::string prefs_file;  // headless: empty keeps the store in memory
+  std::string prefs_file;  // empty: in memory (headless) or the user's data folder (window)
   std::string scene;       // build index or name to open right after the first scene
   std::string script;      // file, or "-" for standard input
   std::string trace;       // file, or "-" for standard output
@@ -29,6 +29,10 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args, 
 
 // Runs the game as the options say; returns the exit status.
 int launch(const LaunchOptions& options, std::ostream& out, std::ostream& errors);
+
+// Where the game's assets are when no --assets names them: beside the executable's folder in a
+// build tree, or in the data folder of the prefix it was installed to.
+std::string default_assets_dir();
 
 extern const char* const kUsage;
 

@@ -20,9 +20,8 @@ constexpr Tick kFrame = kTicksPerSecond / 60;
 
 std::string assets_dir() {
   if (const char* dir = std::getenv("NUMBLOOM_ASSETS")) return dir;
-  // Where the asset pipeline writes by default, beside the sources this was built from.
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "build" / "assets")
-      .string();
+  // Where this build's asset pipeline wrote them.
+  return NUMBLOOM_BUILT_ASSETS;
 }
 
 double peak_rss_mb() {

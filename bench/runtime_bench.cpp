@@ -1,6 +1,7 @@
 // Runtime costs: a frame of a busy scene, delayed calls, sequences, and headless speed.
 #include <benchmark/benchmark.h>
 
+#include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
@@ -36,7 +37,8 @@ void build_busy(Engine&, Object& root) {
   for (int group = 0; group < 50; ++group) {
     Object& g = canvas.add_child("group" + std::to_string(group));
     for (int i = 0; i < 9; ++i) {
-      Object& o = g.add_child("o" + std::to_string(i));
+      // Appended rather than "o" + ...: GCC 12 reports a false -Wrestrict on that at -O3.
+      Object& o = g.add_child(std::string("o").append(std::to_string(i)));
       o.set_local_position({static_cast<float>(i * 30), static_cast<float>(group * 10)});
       o.add<Image>().sprite = "item_2";
       if (i % 3 == 0) o.add<Spinner>();

@@ -1,13 +1,14 @@
 #include "platform/audio.h"
 
+#include <charconv>
 #include <fstream>
-#include <sstream>
 
 #include "platform/trace.h"
 
 namespace nb {
 
-bool ClipLibrary::load_index(const std::string& path) {
+bool ClipLibrary::load_index(const std::string& path,
+                             const std::function<void(std::string_view)>& log) {
   std::ifstream in(path);
   if (!in) return false;
   const auto slash = path.find_last_of('/');
@@ -19,10 +20,20 @@ bool ClipLibrary::load_index(const std::string& path) {
       header = false;
       if (line.rfind("id\t", 0) == 0) continue;
     }
-    std::istringstream fields(line);
-    std::string id;
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string id = line.substr(0, tab);
+    std::string field = line.substr(tab + 1);
+    if (!field.empty() && field.back() == '\r') field.pop_back();
     long ms = -1;
-    if (std::getline(fields, id, '\t') && (fields >> ms) && ms >= 0) m_seconds[id] = ms / 1000.0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ms);
+    if (error == std::errc{} && end == field.data() + field.size() && ms >= 0 && ms <= kMaxClipMs) {
+      m_seconds[id] = ms / 1000.0;
+    } else if (log) {
+      // A clip that claimed days would hold every sequence that waits for the sound.
+      log("Clip \"" + id + "\" in " + path + " has a bad duration \"" + field + "\" (want 0 to " +
+          std::to_string(kMaxClipMs) + " ms); it plays as missing");
+    }
   }
   return true;
 }

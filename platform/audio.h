@@ -6,6 +6,7 @@
 // keeps running silently: what is played on it while muted is lost, even if it is unmuted later.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +41,14 @@ class AudioBackend {
 // Durations of the asset clips, read from audio/index.tsv ("id<TAB>duration_ms").
 class ClipLibrary {
  public:
-  // Returns false, leaving the library empty, when the index cannot be read.
-  bool load_index(const std::string& path);
+  // Longest clip the index may give; the music track is the longest by far.
+  static constexpr long kMaxClipMs = 5 * 60 * 1000;
+
+  // Returns false, leaving the library empty, when the index cannot be read. A clip whose duration
+  // is not a whole number of milliseconds from 0 to kMaxClipMs is left out (it plays as missing)
+  // with one line to `log`.
+  bool load_index(const std::string& path,
+                  const std::function<void(std::string_view)>& log = nullptr);
   void add(std::string asset, double seconds) { m_seconds[std::move(asset)] = seconds; }
   bool has(std::string_view asset) const;
   // A clip named `name` for the asset; an unknown asset gives a clip without duration.

@@ -130,6 +130,15 @@ void Engine::invoke(Component& target, std::string_view operation, double second
   std::push_heap(m_calls.begin(), m_calls.end(), CallLater{});
 }
 
+void Engine::drop_calls(Component& target) {
+  const Component* owner = &target;
+  std::erase_if(m_calls, [owner](const Call& call) {
+    auto locked = call.target.lock();
+    return !locked || locked.get() == owner;
+  });
+  std::make_heap(m_calls.begin(), m_calls.end(), CallLater{});
+}
+
 void Engine::run_calls() {
   while (!m_calls.empty()) {
     const Call& top = m_calls.front();

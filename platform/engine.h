@@ -5,9 +5,10 @@
 //   2. a scene change that is due happens (the old scene goes, the new one is built)
 //   3. queued input is delivered (pointer events, taps, the back key)
 //   4. components not yet started get on_start, then every active component gets on_update
+//      (animations advance here: an Animator is a component)
 //   5. delayed calls that are due run, in order of due time, then of scheduling
 //   6. timed sequences whose wait is over resume
-//   7. tweens and animations advance
+//   7. tweens advance
 //   8. sequences waiting for the end of the frame resume
 //   9. objects and components marked for removal are removed, last, so that anything processed
 //      earlier in the frame still finds them
@@ -101,6 +102,8 @@ class Engine {
 
   // --- Timing (Component::invoke and start_sequence forward here) --------------------------
   void invoke(Component& target, std::string_view operation, double seconds);
+  // Cancels the delayed calls pending on `target`; those of other components keep their order.
+  void drop_calls(Component& target);
   void start_sequence(Component& owner, Sequence sequence);
   // Ends every sequence of `owner`; its delayed calls stay pending.
   void stop_sequences(Component& owner);

@@ -1,20 +1,33 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/ui.h"
 
 namespace nb {
 
+// No finger reaches farther than this off the screen. Bounding positions here keeps every sum,
+// difference and speed derived from them finite, in the runtime and in game code alike.
+constexpr float kFarthestPixels = 100000;
+
+static bool sane(Vec2& position) {
+  if (std::isnan(position.x) || std::isnan(position.y)) return false;
+  position.x = std::clamp(position.x, -kFarthestPixels, kFarthestPixels);
+  position.y = std::clamp(position.y, -kFarthestPixels, kFarthestPixels);
+  return true;
+}
+
 void Input::pointer_down(int pointer, Vec2 position) {
-  m_queue.push_back({Raw::Kind::Down, pointer, position});
+  if (sane(position)) m_queue.push_back({Raw::Kind::Down, pointer, position});
 }
 void Input::pointer_move(int pointer, Vec2 position) {
-  m_queue.push_back({Raw::Kind::Move, pointer, position});
+  if (sane(position)) m_queue.push_back({Raw::Kind::Move, pointer, position});
 }
 void Input::pointer_up(int pointer, Vec2 position) {
-  m_queue.push_back({Raw::Kind::Up, pointer, position});
+  // A finger always lifts; without a position it lifts where it last was.
+  m_queue.push_back({Raw::Kind::Up, pointer, position, !sane(position)});
 }
 void Input::back_key_released() {
   m_back_queued = true;
@@ -157,10 +170,12 @@ void Input::handle_move(const Raw& raw) {
   send_to<DragHandler>(p->drag_target.get(), [&](DragHandler& h) { h.on_drag(event); });
 }
 
-void Input::handle_up(const Raw& raw) {
-  Pointer* found = find_pointer(raw.pointer);
+void Input::handle_up(const Raw& given) {
+  Pointer* found = find_pointer(given.pointer);
   if (!found) return;
   Pointer p = *found;
+  Raw raw = given;
+  if (raw.at_last_position) raw.position = p.position;
   std::erase_if(m_pointers, [&](const Pointer& q) { return q.id == raw.pointer; });
 
   PointerEvent event;

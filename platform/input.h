@@ -74,6 +74,8 @@ class Input {
   explicit Input(Engine& engine) : m_engine(engine) {}
 
   // --- Fed by the front end or the headless driver (screen pixels) ---
+  // Positions without a number (NaN) are dropped, and infinite or far-off ones are brought to
+  // within 100000 pixels, so nothing downstream ever sees them.
   void pointer_down(int pointer, Vec2 position);
   void pointer_move(int pointer, Vec2 position);
   void pointer_up(int pointer, Vec2 position);
@@ -103,6 +105,7 @@ class Input {
     enum class Kind { Down, Move, Up } kind;
     int pointer;
     Vec2 position;
+    bool at_last_position = false;  // an up whose own position was unusable
   };
   struct Pointer {
     int id = 0;

@@ -67,6 +67,10 @@ void Component::invoke(std::string_view operation, double seconds) {
   engine().invoke(*this, operation, seconds);
 }
 
+void Component::drop_calls() {
+  engine().drop_calls(*this);
+}
+
 void Component::start_sequence(Sequence sequence) {
   engine().start_sequence(*this, std::move(sequence));
 }

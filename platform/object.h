@@ -76,6 +76,14 @@ class Operations {
     }
     return table;
   }
+  // A derived class's table: the base class's operations, then its own.
+  template <class T>
+  static Operations of(const Operations& inherited,
+                       std::initializer_list<std::pair<const char*, void (T::*)()>> ops) {
+    Operations table = of<T>(ops);
+    table.m_ops.insert(table.m_ops.begin(), inherited.m_ops.begin(), inherited.m_ops.end());
+    return table;
+  }
   const Fn* find(std::string_view name) const;
 
  private:
@@ -100,9 +108,13 @@ class Component : public std::enable_shared_from_this<Component> {
 
   // Runs the named operation now; an unknown name writes a debug-log line and does nothing.
   void call(std::string_view operation);
-  // Runs the named operation of this component after `seconds` of virtual time. Never cancelled,
-  // never merged; dropped if the object is removed first. A zero delay runs in a later frame.
+  // Runs the named operation of this component after `seconds` of virtual time. Never merged;
+  // dropped if the object is removed first, and otherwise cancelled only by drop_calls(). A zero
+  // delay runs in a later frame.
   void invoke(std::string_view operation, double seconds);
+  // Cancels every delayed call still pending on this component, for a screen that stays while
+  // one of its parts is abandoned (the arrangement activity, left for its menu).
+  void drop_calls();
   // Starts a timed sequence owned by this component (see sequence.h).
   void start_sequence(Sequence sequence);
   // Ends all of this component's sequences; its delayed calls stay pending.

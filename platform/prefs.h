@@ -2,8 +2,16 @@
 //
 // Every write replaces the whole file atomically (a temporary file is written, flushed and renamed
 // over the old one), so a crash or power cut mid-write leaves either the old or the new store,
-// never a mix. A damaged or unreadable file gives defaults and one debug-log line; the damaged file
-// is kept beside the store as "<file>.damaged" so nothing is lost.
+// never a mix. Only a missing file means a first start. Whatever else goes wrong gives one
+// debug-log line and never costs a saved value:
+//   - a file that cannot be read (permissions, I/O error) is left alone for the whole run, and the
+//     run keeps its changes in memory;
+//   - values that are not 32-bit integers are dropped one by one, the other keys are kept, and the
+//     original is copied beside the store as "<file>.damaged";
+//   - something that is not a regular file, or is larger than 1 MiB, is moved aside to
+//     "<file>.damaged" and the run starts from defaults.
+// The store holds an advisory lock ("<file>.lock") for its lifetime: a second copy of the game on
+// the same file reads it but keeps its own changes in memory, so it never undoes the first's.
 #pragma once
 
 #include <functional>
@@ -17,6 +25,11 @@ class PreferenceStore {
  public:
   // A store kept in memory only.
   PreferenceStore() = default;
+  ~PreferenceStore();
+  PreferenceStore(PreferenceStore&& other) noexcept;
+  PreferenceStore& operator=(PreferenceStore&& other) noexcept;
+  PreferenceStore(const PreferenceStore&) = delete;
+  PreferenceStore& operator=(const PreferenceStore&) = delete;
 
   // Backs the store by `path` (created on the first write if absent) and reads it.
   void open(std::string path);
@@ -31,6 +44,11 @@ class PreferenceStore {
   void set_int(std::string_view key, int value);
   const std::map<std::string, int, std::less<>>& values() const { return m_values; }
   const std::string& path() const { return m_path; }
+  // Backed by a file but not writing it this run (another copy holds it, or it could not be read).
+  bool memory_only() const { return m_memory_only; }
+
+  // Largest preference file read; anything larger is treated as damaged.
+  static constexpr long kMaxFileBytes = 1 << 20;
 
   // Test hook: the next save stops after writing this many bytes of the temporary file and
   // reports failure, as if the process died there.
@@ -40,12 +58,17 @@ class PreferenceStore {
   void load();
   bool save();
   void log(std::string_view text) const;
+  bool lock();
+  void unlock();
+  bool keep_copy(const std::string& text);
 
   std::map<std::string, int, std::less<>> m_values;
   std::string m_path;
   std::function<void(std::string_view)> m_log;
   std::function<void(std::string_view, int)> m_on_write;
   long m_fail_after = -1;
+  int m_lock_fd = -1;
+  bool m_memory_only = false;
 };
 
 }  // namespace nb

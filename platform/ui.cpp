@@ -89,12 +89,18 @@ float ScrollView::position() const {
   // Content's left edge sits at the viewport's left edge at 0.
   const float left = c->local_position().x - c->size().x * c->scale().x / 2;
   const float viewport_left = -object().size().x / 2;
-  return std::clamp((viewport_left - left) / range, 0.f, 1.f);
+  const float p = (viewport_left - left) / range;
+  return std::isnan(p) ? 0.f : std::clamp(p, 0.f, 1.f);
 }
 
 void ScrollView::place(float content_x) {
   Object* c = content.get();
-  if (!c) return;
+  if (!c || std::isnan(content_x)) return;
+  // The content never leaves the viewport's range, whoever asks.
+  const float width = c->size().x * c->scale().x;
+  const float viewport_left = -object().size().x / 2;
+  const float max_x = viewport_left + width / 2;
+  content_x = std::clamp(content_x, max_x - travel(), max_x);
   c->set_local_position({content_x, c->local_position().y});
   const float p = position();
   if (p != m_last_position) {
@@ -106,7 +112,7 @@ void ScrollView::place(float content_x) {
 
 void ScrollView::set_position(float p) {
   Object* c = content.get();
-  if (!c) return;
+  if (!c || std::isnan(p)) return;
   p = std::clamp(p, 0.f, 1.f);
   const float width = c->size().x * c->scale().x;
   const float viewport_left = -object().size().x / 2;
@@ -127,13 +133,13 @@ void ScrollView::on_drag(PointerEvent& e) {
   Object* c = content.get();
   if (!c) return;
   const float dx = e.delta.x / canvas_scale(object());
-  const float range = travel();
-  const float width = c->size().x * c->scale().x;
-  const float viewport_left = -object().size().x / 2;
-  const float min_x = viewport_left - range + width / 2, max_x = viewport_left + width / 2;
-  place(std::clamp(c->local_position().x + dx, min_x, max_x));
+  place(c->local_position().x + dx);
   const double dt = engine().frame_seconds();
-  if (dt > 0) m_velocity = lerp(m_velocity, static_cast<float>(dx / dt), 0.5f);
+  // Bounded, so that a wild step cannot leave an infinite (then NaN) fling behind.
+  constexpr double kFastestFling = 1e6;  // canvas units per second
+  if (dt > 0)
+    m_velocity = lerp(m_velocity,
+                      static_cast<float>(std::clamp(dx / dt, -kFastestFling, kFastestFling)), 0.5f);
   m_drag_frame = engine().frame_count();
 }
 
@@ -150,11 +156,7 @@ void ScrollView::on_update(double dt) {
   if (!c) return;
   m_velocity *= static_cast<float>(std::pow(deceleration, dt));
   const float before = position();
-  const float range = travel();
-  const float width = c->size().x * c->scale().x;
-  const float viewport_left = -object().size().x / 2;
-  const float min_x = viewport_left - range + width / 2, max_x = viewport_left + width / 2;
-  place(std::clamp(c->local_position().x + m_velocity * static_cast<float>(dt), min_x, max_x));
+  place(c->local_position().x + m_velocity * static_cast<float>(dt));
   if (position() == before) m_velocity = 0;  // reached an end
 }
 
@@ -167,6 +169,7 @@ Scrollbar::Scrollbar(const Scrollbar& other)
       m_value(other.m_value) {}
 
 void Scrollbar::set_value(float value) {
+  if (std::isnan(value)) return;
   value = std::clamp(value, 0.f, 1.f);
   if (value == m_value) return;
   m_value = value;
@@ -224,7 +227,8 @@ void Trail::on_update(double dt) {
   std::erase_if(m_dots, [this](const Dot& d) { return d.age >= lifetime; });
   if (emitting) {
     const Vec2 here = object().world_position();
-    if (m_dots.empty() || (m_dots.back().position - here).length() > spacing) m_dots.push_back({here, 0});
+    if (m_dots.empty() || (m_dots.back().position - here).length() > spacing)
+      m_dots.push_back({here, 0});
   }
 }
 

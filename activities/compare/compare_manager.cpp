@@ -6,7 +6,6 @@
 #include "activities/compare/compare_pieces.h"
 #include "app/audio/audio_controller.h"
 #include "app/frame/prefs_keys.h"
-#include "app/frame/scenes.h"
 #include "app/frame/voice.h"
 
 namespace nb::activities {
@@ -14,6 +13,11 @@ namespace nb::activities {
 using app::Audio_controller;
 
 CompRef<compare_manager> compare_manager::instance_compare_manager;
+
+const QuestionRules compare_manager::kRules = {
+    .next_question = "compare_next",
+    .hint_key = app::key::Comp_hint,
+};
 
 namespace {
 
@@ -40,17 +44,8 @@ void compare_manager::on_start() {
   invoke("playAwakeSound", 1.3);
 }
 
-void compare_manager::on_update(double dt) {
-  if (idle_elapsed(touchtime, dt, engine(), Win_Panel)) idle_prompt(*this, Comp_Charecter);
-  if (!Hint_on) remove_hand(Hand_obj);
-}
-
 void compare_manager::compare_next() {
-  // A layout or hint still running belongs to the question being replaced (the win sequence's own
-  // "compare_next" after a skip); left running, it would lay its pictures into this one.
-  stop_sequences();
-  remove_hand(Hand_obj);
-  Win_Panel->set_shown(false);
+  begin_question();
   for (ObjRef* container :
        {&left_obj_parent, &right_obj_parent, &McqParent, &win_L_itom_parent, &win_R_itom_parent})
     (*container)->remove_children();
@@ -82,7 +77,7 @@ void compare_manager::random_compare_no() {
 }
 
 void compare_manager::RandomPos() {
-  const auto slots = deal_slots(engine().random());
+  const std::vector<int> slots = deal_slots(engine().random());
   pos1 = slots[0];
   pos2 = slots[1];
   pos3 = slots[2];
@@ -118,22 +113,19 @@ Sequence compare_manager::spawn_obj() {
   place_with_bubble(*mcq2, *McqPos[at(pos2)], *McqParent);
   co_await wait(0.1);
   place_with_bubble(*mcq3, *McqPos[at(pos3)], *McqParent);
-  if (engine().prefs().get_int(app::key::Comp_hint) != 0) co_return;
+  layout_done();
+  if (!hint_due()) co_return;
   co_await wait(1.0);
   start_sequence(Hint());
 }
 
 Sequence compare_manager::Hint() {
-  return hint_cycles(engine(), {Hint_on, Hand_obj, Hint_hand, McqPos[at(right_slot())], ans_obj,
-                                app::key::Comp_hint});
+  return hint_cycle(*McqPos[at(right_slot())], *ans_obj);
 }
 
-void compare_manager::win_panel_open() {
-  start_sequence(itom_spawn());
-  win_title_text->get<Text>()->set_text(random_title(engine().random(), win_titlename));
+void compare_manager::on_win_panel_open() {
   win_countSymbol->set_shown(false);
   win__itom_text->set_shown(false);
-  Win_Panel->set_shown(true);
 }
 
 Sequence compare_manager::itom_spawn() {
@@ -184,55 +176,12 @@ Sequence compare_manager::itom_spawn() {
 void compare_manager::STOP_drag() {
   set_tapping(*left_obj_parent, false);
   set_tapping(*right_obj_parent, false);
-  set_dragging(*McqParent, false);
-}
-
-void compare_manager::Stop_wrong_drag() {
-  set_dragging(*McqParent, false);
-}
-
-// The lock of a returning piece (0.7 s) and of a wrong drop (1.8 s) may run out after the right
-// sign has been dropped; a won question stays frozen under its win panel.
-void compare_manager::Start_wrong_drag() {
-  if (!answered(*McqParent)) set_dragging(*McqParent, true);
-}
-
-void compare_manager::restart_drag() {
-  if (!answered(*McqParent)) set_dragging(*McqParent, true, 3);
-}
-
-void compare_manager::mcq_orderChange(Object& piece) {
-  raise_piece(*McqParent, piece, 3, 1, 2);
-}
-
-void compare_manager::Skip_() {
-  // A hand left on screen would stay there: nothing else removes it while the hint is wanted.
-  remove_hand(Hand_obj);
-  skip_question(*this, {"compare_next"});
-}
-
-void compare_manager::animatiom_off() {
-  set_flag(Comp_Charecter, "wait", false);
-}
-
-void compare_manager::playAwakeSound() {
-  app::play_sound(comp_the_obj);
-}
-
-void compare_manager::sceneChange() {
-  engine().load_scene(app::scene::Intro);
+  QuestionController::STOP_drag();
 }
 
 const Operations& compare_manager::operations() const {
-  static const Operations ops = Operations::of<compare_manager>({
-      {"compare_next", &compare_manager::compare_next},
-      {"win_panel_open", &compare_manager::win_panel_open},
-      {"Start_wrong_drag", &compare_manager::Start_wrong_drag},
-      {"restart_drag", &compare_manager::restart_drag},
-      {"animatiom_off", &compare_manager::animatiom_off},
-      {"playAwakeSound", &compare_manager::playAwakeSound},
-      {"sceneChange", &compare_manager::sceneChange},
-  });
+  static const Operations ops = Operations::of<compare_manager>(
+      QuestionController::operations(), {{"compare_next", &compare_manager::compare_next}});
   return ops;
 }
 

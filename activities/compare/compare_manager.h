@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "activities/framework/question_loop.h"
+#include "activities/framework/question_controller.h"
 #include "platform/runtime.h"
 
 namespace nb::activities {
 
-class compare_manager : public ComponentOf<compare_manager> {
+// Compare is the question loop with the girl's voice, two groups that count by tapping, and sign
+// pieces. Win_Panel, Hint_hand, Hint_on, Hand_obj, touchtime, MyCanvas, win_title_text and
+// win_titlename come from QuestionController.
+class compare_manager : public QuestionControllerOf<compare_manager> {
  public:
   int compare_Number_1 = 0;
   int compare_Number_2 = 0;
@@ -27,12 +30,8 @@ class compare_manager : public ComponentOf<compare_manager> {
   ObjRef right_obj_parent;
   ObjRef McqParent;
   ObjRef ans_obj;
-  ObjRef Win_Panel;
   ObjRef win_L_itom_parent;
   ObjRef win_R_itom_parent;
-  ObjRef Hint_hand;
-  bool Hint_on = false;
-  ObjRef Hand_obj;
   int Count_one = 0;
   int count_Two = 0;
   // Slots of the "=", the ">" and the "<" piece.
@@ -47,32 +46,21 @@ class compare_manager : public ComponentOf<compare_manager> {
   ObjRef win_countSymbol;
   int Random_itomNo = 0;
   ObjRef win__itom_text;
-  ObjRef win_title_text;
-  std::array<std::string, 6> win_titlename = kWinTitles;
   std::vector<int> rn = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-  float touchtime = 0;
   ObjRef Comp_Charecter;
-  CompRef<Canvas> MyCanvas;
   Clip comp_the_obj;
 
   static CompRef<compare_manager> instance_compare_manager;
+  static const QuestionRules kRules;
 
   void compare_next();
   void random_compare_no();
   void RandomPos();
   Sequence spawn_obj();
   Sequence Hint();
-  void win_panel_open();
-  Sequence itom_spawn();
-  void STOP_drag();
-  void Stop_wrong_drag();
-  void Start_wrong_drag();
-  void restart_drag();
-  void mcq_orderChange(Object& piece);
-  void Skip_();
-  void animatiom_off();
-  void playAwakeSound();
-  void sceneChange();
+  Sequence itom_spawn() override;
+  // Both groups' pictures stop counting too.
+  void STOP_drag() override;
 
   // The sign that makes "left number, sign, right number" true: ">", "=" or "<".
   std::string_view right_sign() const;
@@ -80,9 +68,15 @@ class compare_manager : public ComponentOf<compare_manager> {
   int right_slot() const;
 
   void on_start() override;
-  void on_update(double dt) override;
   const Operations& operations() const override;
   std::string_view type_name() const override { return "compare_manager"; }
+
+ protected:
+  const QuestionRules& rules() const override { return kRules; }
+  Object& row() const override { return *McqParent; }
+  Characters characters() const override { return {Comp_Charecter}; }
+  Clip instruction() const override { return comp_the_obj; }
+  void on_win_panel_open() override;
 };
 
 // The value the right sign piece and the answer box share; the other two pieces have 0.

@@ -34,35 +34,6 @@ void Compare_Drag::touched() {
   m->Hint_on = false;
 }
 
-Component* Compare_Drag::controller() const {
-  return manager();
-}
-
-const Canvas* Compare_Drag::canvas() const {
-  compare_manager* m = manager();
-  return m ? m->MyCanvas.get() : nullptr;
-}
-
-void Compare_drop::on_drop(PointerEvent& event) {
-  AnswerPiece* piece = AnswerPiece::dropped(event);
-  compare_manager* m = manager();
-  if (!piece || !m) return;
-  judge_one_drop(*this, size, *piece, *m, m->Comp_Charecter, "right", "wrong1");
-}
-
-void Compare_drop::animatiom_off() {
-  compare_manager* m = manager();
-  if (!m) return;
-  set_flag(m->Comp_Charecter, "right", false);
-  set_flag(m->Comp_Charecter, "wrong1", false);
-}
-
-const Operations& Compare_drop::operations() const {
-  static const Operations ops =
-      Operations::of<Compare_drop>({{"animatiom_off", &Compare_drop::animatiom_off}});
-  return ops;
-}
-
 void compare_one_count::on_tap() {
   count_picture(*this, &compare_manager::Count_one, &compare_manager::left_obj_parent);
 }

@@ -1,13 +1,15 @@
 // The compare activity's sign piece, answer box and the tap counters of the two groups.
 #pragma once
 
-#include "activities/framework/answer_piece.h"
+#include "activities/compare/compare_manager.h"
+#include "activities/framework/question_controller.h"
 #include "platform/runtime.h"
 
 namespace nb::activities {
 
 // A sign piece: touched, it says its sign in the girl's voice and ends the hint.
-class Compare_Drag : public AnswerPieceOf<Compare_Drag> {
+class Compare_Drag
+    : public ActivityPieceOf<Compare_Drag, &compare_manager::instance_compare_manager> {
  public:
   Clip sign;
 
@@ -15,19 +17,13 @@ class Compare_Drag : public AnswerPieceOf<Compare_Drag> {
 
  protected:
   void touched() override;
-  Component* controller() const override;
-  const Canvas* canvas() const override;
 };
 
 // The answer box between the groups; it takes the piece whose `size` equals its own.
-class Compare_drop : public ComponentOf<Compare_drop>, public DropHandler {
+// Its "animatiom_off" clears the character's "right" and "wrong1".
+class Compare_drop
+    : public ActivityDropOf<Compare_drop, &compare_manager::instance_compare_manager> {
  public:
-  int size = 0;
-
-  void on_drop(PointerEvent& event) override;
-  // Clears the character's "right" and "wrong1".
-  void animatiom_off();
-  const Operations& operations() const override;
   std::string_view type_name() const override { return "Compare_drop"; }
 };
 

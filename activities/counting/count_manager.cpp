@@ -4,7 +4,6 @@
 #include "activities/framework/question_loop.h"
 #include "app/audio/audio_controller.h"
 #include "app/frame/prefs_keys.h"
-#include "app/frame/scenes.h"
 #include "app/frame/voice.h"
 
 namespace nb::activities {
@@ -12,6 +11,12 @@ namespace nb::activities {
 using app::Audio_controller;
 
 CompRef<CountManager> CountManager::instance_CountManager;
+
+const QuestionRules CountManager::kRules = {
+    .next_question = "NextQue",
+    .reset_before_next = "ResetCounting",
+    .hint_key = app::key::Count_hint,
+};
 
 namespace {
 
@@ -45,17 +50,8 @@ void CountManager::on_start() {
   Win_Panel->set_shown(false);
 }
 
-void CountManager::on_update(double dt) {
-  if (idle_elapsed(touchtime, dt, engine(), Win_Panel)) idle_prompt(*this, Count_Charecter);
-  if (!Hint_on) remove_hand(Hand_obj);
-}
-
 void CountManager::NextQue() {
-  // A layout or hint still running belongs to the question being replaced (the win sequence's own
-  // "NextQue" after a skip); left running, it would lay its pictures into this one.
-  stop_sequences();
-  remove_hand(Hand_obj);
-  Win_Panel->set_shown(false);
+  begin_question();
   Main_obj->remove_children();
   McqParent->remove_children();
   win_itom_parent->remove_children();
@@ -69,15 +65,12 @@ void CountManager::NextQue() {
 }
 
 void CountManager::randomNumber() {
-  do {
-    aA = engine().random().range(1, 10);
-  } while (aA == old);
-  old = aA;
+  aA = draw_new_number(engine().random(), old);
 }
 
 void CountManager::RandomPos() {
   Random& random = engine().random();
-  const auto slots = deal_slots(random);
+  const std::vector<int> slots = deal_slots(random);
   pos1 = slots[0];
   pos2 = slots[1];
   pos3 = slots[2];
@@ -105,22 +98,14 @@ Sequence CountManager::spawn_obj() {
   co_await wait(0.1);
   place_with_bubble(*mcq_countNo[static_cast<std::size_t>(val3)],
                     *mcq_pos[static_cast<std::size_t>(pos3)], *McqParent);
-  if (engine().prefs().get_int(app::key::Count_hint) != 0) co_return;
+  layout_done();
+  if (!hint_due()) co_return;
   co_await wait(1.0);
   start_sequence(Hint());
 }
 
 Sequence CountManager::Hint() {
-  return hint_cycles(
-      engine(), {Hint_on, Hand_obj, Hint_hand, mcq_pos[static_cast<std::size_t>(pos1)], ans_obj,
-                 app::key::Count_hint});
-}
-
-void CountManager::win_panel_open() {
-  start_sequence(itom_spawn());
-  win_title_text->get<Text>()->set_text(random_title(engine().random(), win_titlename));
-  win__itom_text->set_shown(false);
-  Win_Panel->set_shown(true);
+  return hint_cycle(*mcq_pos[static_cast<std::size_t>(pos1)], *ans_obj);
 }
 
 Sequence CountManager::itom_spawn() {
@@ -147,37 +132,7 @@ Sequence CountManager::itom_spawn() {
 
 void CountManager::STOP_drag() {
   set_tapping(*Main_obj, false);
-  set_dragging(*McqParent, false);
-}
-
-void CountManager::Stop_wrong_drag() {
-  set_dragging(*McqParent, false);
-}
-
-void CountManager::Start_wrong_drag() {
-  if (!answered(*McqParent)) set_dragging(*McqParent, true);
-}
-
-void CountManager::restart_drag() {
-  if (!answered(*McqParent)) set_dragging(*McqParent, true, 3);
-}
-
-void CountManager::mcq_orderChange(Object& piece) {
-  raise_piece(*McqParent, piece, 3, 1, 2);
-}
-
-void CountManager::Skip_() {
-  // A hand left on screen would stay there: nothing else removes it while the hint is wanted.
-  remove_hand(Hand_obj);
-  skip_question(*this, {"ResetCounting", "NextQue"});
-}
-
-void CountManager::animatiom_off() {
-  set_flag(Count_Charecter, "wait", false);
-}
-
-void CountManager::playAwakeSound() {
-  app::play_sound(count_the_obj);
+  QuestionController::STOP_drag();
 }
 
 void CountManager::ResetCounting() {
@@ -190,21 +145,12 @@ void CountManager::countAudio_play() {
   app::play_sound(&Audio_controller::number_sound, CountNo);
 }
 
-void CountManager::sceneChange() {
-  engine().load_scene(app::scene::Intro);
-}
-
 const Operations& CountManager::operations() const {
-  static const Operations ops = Operations::of<CountManager>({
-      {"NextQue", &CountManager::NextQue},
-      {"win_panel_open", &CountManager::win_panel_open},
-      {"Start_wrong_drag", &CountManager::Start_wrong_drag},
-      {"restart_drag", &CountManager::restart_drag},
-      {"animatiom_off", &CountManager::animatiom_off},
-      {"playAwakeSound", &CountManager::playAwakeSound},
-      {"ResetCounting", &CountManager::ResetCounting},
-      {"sceneChange", &CountManager::sceneChange},
-  });
+  static const Operations ops = Operations::of<CountManager>(
+      QuestionController::operations(), {
+                                            {"NextQue", &CountManager::NextQue},
+                                            {"ResetCounting", &CountManager::ResetCounting},
+                                        });
   return ops;
 }
 

@@ -18,35 +18,6 @@ void Cound_Drag::touched() {
   manager->Hint_on = false;
 }
 
-Component* Cound_Drag::controller() const {
-  return CountManager::instance_CountManager.get();
-}
-
-const Canvas* Cound_Drag::canvas() const {
-  auto* manager = CountManager::instance_CountManager.get();
-  return manager ? manager->MyCanvas.get() : nullptr;
-}
-
-void Count_Drop::on_drop(PointerEvent& event) {
-  AnswerPiece* piece = AnswerPiece::dropped(event);
-  auto* manager = CountManager::instance_CountManager.get();
-  if (!piece || !manager) return;
-  judge_one_drop(*this, size, *piece, *manager, manager->Count_Charecter, "right", "wrong1");
-}
-
-void Count_Drop::animatiom_off() {
-  auto* manager = CountManager::instance_CountManager.get();
-  if (!manager) return;
-  set_flag(manager->Count_Charecter, "right", false);
-  set_flag(manager->Count_Charecter, "wrong1", false);
-}
-
-const Operations& Count_Drop::operations() const {
-  static const Operations ops =
-      Operations::of<Count_Drop>({{"animatiom_off", &Count_Drop::animatiom_off}});
-  return ops;
-}
-
 void countClick::on_tap() {
   auto* manager = CountManager::instance_CountManager.get();
   if (!manager) return;

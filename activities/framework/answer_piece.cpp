@@ -2,9 +2,20 @@
 
 namespace nb::activities {
 
+void AnswerPiece::set_dragging(bool on) {
+  if (m_locking == Locking::ComponentSwitch)
+    set_enabled(on);
+  else
+    m_drag_on = on;
+}
+
+bool AnswerPiece::dragging_on() const {
+  return m_locking == Locking::ComponentSwitch ? enabled() : m_drag_on;
+}
+
 bool AnswerPiece::placed() const {
   const Image* image = touch_image();
-  return image && !image->enabled();
+  return m_kept || (image && !image->enabled());
 }
 
 void AnswerPiece::place_on(const Object& target) {
@@ -43,15 +54,15 @@ void AnswerPiece::on_create() {
 }
 
 void AnswerPiece::on_pointer_down(PointerEvent&) {
-  if (m_drag_on) touched();
+  if (dragging_on()) touched();
 }
 
 void AnswerPiece::on_begin_drag(PointerEvent&) {
-  if (!m_drag_on) return;
+  if (!dragging_on()) return;
   m_dragging = true;
   // Transparent to touches while it moves, so the drop lands on what lies under the finger.
   catch_touches(false);
-  if (raise_on_drag()) object().move_to_last();
+  raise_on_drag();
   set_trail(true);
 }
 
@@ -59,7 +70,7 @@ void AnswerPiece::on_drag(PointerEvent& event) {
   if (!m_dragging) return;
   const Canvas* c = canvas();
   const float scale = c && c->scale_factor() > 0 ? c->scale_factor() : 1.f;
-  object().set_local_position(object().local_position() + event.delta / scale);
+  follow(event.delta / scale);
 }
 
 void AnswerPiece::on_end_drag(PointerEvent&) {
@@ -67,10 +78,18 @@ void AnswerPiece::on_end_drag(PointerEvent&) {
   m_dragging = false;
   set_trail(false);
   catch_touches(true);
-  if (placed()) return;
-  ResetPos();
-  if (Component* owner = controller()) owner->invoke("restart_drag", 0.7);
-  set_dragging(false);
+  Image* image = touch_image();
+  const bool kept = image && !image->enabled();
+  if (!kept) {
+    ResetPos();
+    if (Component* owner = controller()) owner->invoke("restart_drag", 0.7);
+    set_dragging(false);
+  }
+  // The practice tests read a kept piece from this record, since its image is back on.
+  if (m_locking == Locking::ComponentSwitch) {
+    m_kept = kept;
+    if (image) image->set_enabled(true);
+  }
 }
 
 }  // namespace nb::activities

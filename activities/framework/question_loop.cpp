@@ -11,11 +11,23 @@ int take_random(Random& random, std::vector<int>& from) {
   return value;
 }
 
-std::array<int, 3> deal_slots(Random& random) {
-  std::vector<int> slots{0, 1, 2};
-  const int pos1 = take_random(random, slots);
-  const int pos2 = take_random(random, slots);
-  return {pos1, pos2, slots.front()};
+int draw_new_number(Random& random, int& old) {
+  int number = 0;
+  do {
+    number = random.range(1, 10);
+  } while (number == old);
+  old = number;
+  return number;
+}
+
+std::vector<int> deal_slots(Random& random, int count) {
+  std::vector<int> free_slots;
+  for (int slot = 0; slot < count; ++slot) free_slots.push_back(slot);
+  std::vector<int> dealt;
+  // The last slot is what is left: no draw, so the random stream is the same for any count.
+  while (free_slots.size() > 1) dealt.push_back(take_random(random, free_slots));
+  dealt.insert(dealt.end(), free_slots.begin(), free_slots.end());
+  return dealt;
 }
 
 int deal_kind(Random& random, std::vector<int>& pool, const std::vector<int>& full) {
@@ -39,14 +51,6 @@ Object& place_with_bubble(const Object& tmpl, const Object& marker, Object& cont
   if (auto* audio = app::Audio_controller::instance_audioC.get())
     audio->play(audio->BubbleEffect_Clip);
   return copy;
-}
-
-bool answered(const Object& row) {
-  for (const auto& child : row.children()) {
-    if (child->removing()) continue;
-    if (auto* piece = child->get<AnswerPiece>(); piece && piece->placed()) return true;
-  }
-  return false;
 }
 
 void set_dragging(Object& row, bool on, std::size_t count) {
@@ -95,7 +99,8 @@ void remove_hand(ObjRef& hand) {
 }
 
 Sequence hint_cycles(Engine& engine, HintHand hint) {
-  while (hint.wanted) {
+  auto activity_hidden = [&hint] { return hint.shown_in && !hint.shown_in->shown(); };
+  while (hint.wanted && !activity_hidden()) {
     remove_hand(hint.hand);
     hint.hand = &show_hand(*hint.tmpl, *hint.from);
     co_await wait(kHandAppears);
@@ -103,7 +108,9 @@ Sequence hint_cycles(Engine& engine, HintHand hint) {
     co_await wait(kHandStays);
     remove_hand(hint.hand);
   }
+  if (activity_hidden()) co_return;
   engine.prefs().set_int(hint.key, 1);
+  if (hint.log_saved) engine.log(std::string(hint.key) + " " + std::to_string(1));
 }
 
 bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win_panel) {
@@ -117,10 +124,9 @@ bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win
   return true;
 }
 
-void idle_prompt(Component& controller, const ObjRef& character) {
-  set_flag(character, "wait", true);
-  controller.invoke("animatiom_off", 0.2);
-  app::audio_later("NoAns_audioPlay", 1.5);
+void menu_idle_prompt(Engine& engine) {
+  const bool girl = engine.random().range(0, 2) == 1;
+  app::play_sound(girl ? &app::Audio_controller::G_No_ans : &app::Audio_controller::No_ans, 4);
 }
 
 int count_tap(Component& picture, int& count) {

@@ -1,7 +1,7 @@
-// The pieces of the question loop that every guided activity repeats: choosing slots and picture
-// kinds, laying out copies of templates, freezing and freeing the answer pieces, the hint hand,
-// the idle prompt, the character's reaction flags, the win titles and the skip button. Each
-// activity's controller strings them together in its own order, with its own fields and delays.
+// The building blocks of the question loop: choosing slots and picture kinds, laying out copies of
+// templates, freezing and freeing answer pieces, the hint hand, the idle timer, the character's
+// flags, the win titles, counting by tapping and the skip button. QuestionController
+// (question_controller.h) strings them together once; the practice tests use them too.
 #pragma once
 
 #include <array>
@@ -23,8 +23,13 @@ namespace nb::activities {
 // Takes a uniformly chosen entry out of `from`, which must not be empty.
 int take_random(Random& random, std::vector<int>& from);
 
-// A random arrangement of the three slots of a choice row: pos1, pos2, pos3.
-std::array<int, 3> deal_slots(Random& random);
+// A number from 1 to 9 other than `old`, which then becomes it: two questions in a row never
+// have the same number.
+int draw_new_number(Random& random, int& old);
+
+// A random arrangement of the `count` slots of a choice row (pos1, pos2, ...): every order is
+// equally likely.
+std::vector<int> deal_slots(Random& random, int count = 3);
 
 // The picture-kind pool, a shuffle bag: deals each kind once; when it holds one kind it is refilled
 // from `full` before that kind is taken out, so a kind never comes twice in a row.
@@ -49,10 +54,6 @@ inline constexpr std::size_t kAllChildren = std::numeric_limits<std::size_t>::ma
 // Dragging on or off for the answer pieces among the first `count` children of `row`. Children
 // already on their way out (a question cleared this frame) are not counted.
 void set_dragging(Object& row, bool on, std::size_t count = kAllChildren);
-// A piece of `row` sits on a target: the question is answered. Unlocks that were scheduled
-// before the answer (a returning piece's, a wrong drop's) must not free the row again, or a second
-// drop during the celebration would be judged.
-bool answered(const Object& row);
 // Tap areas on or off for every object of `container` that has one.
 void set_tapping(Object& container, bool on);
 // Draw order `rest` for the pictures of the first `count` pieces of `row`, then `top` for `piece`.
@@ -78,17 +79,20 @@ void remove_hand(ObjRef& hand);
 
 // What the hint hand of an activity works with: the controller's own fields, read at every cycle.
 struct HintHand {
-  const bool& wanted;    // Hint_on: false from the first touch on a piece
-  ObjRef& hand;          // Hand_obj: the hand on screen
-  ObjRef tmpl;           // Hint_hand
-  ObjRef from;           // the slot of the right piece
-  ObjRef to;             // the drop target
-  std::string_view key;  // the saved hint key
+  const bool& wanted;      // Hint_on: false from the first touch on a piece
+  ObjRef& hand;            // Hand_obj: the hand on screen
+  ObjRef tmpl;             // Hint_hand
+  ObjRef from;             // the slot of the right piece
+  ObjRef to;               // the drop target
+  std::string_view key;    // the saved hint key
+  ObjRef shown_in = {};    // if given: the activity, whose hiding ends the hint without saving
+  bool log_saved = false;  // write the saved value to the debug log
 };
 
 // The hint hand, run as a timed sequence of the controller: while the hint is wanted, every 2 s a
 // hand appears on the right piece's slot, glides to the target and goes. Once it is no longer
-// wanted the key is saved, so that the hand never shows again on this device.
+// wanted the key is saved, so that the hand never shows again on this device; an activity that
+// has been hidden meanwhile (its menu is back) ends the hint without saving anything.
 Sequence hint_cycles(Engine& engine, HintHand hint);
 
 // --- Idle prompt --------------------------------------------------------------------------------
@@ -98,10 +102,9 @@ inline constexpr float kIdleSeconds = 13.f;
 // Advances the idle timer by one frame. It stays at 0 while a finger is on the screen or the win
 // panel is shown; true once it passes 13 s, and then it starts again from 0.
 bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win_panel);
-
-// The prompt when the timer runs out: the character nudges (its "wait" cleared by the controller's
-// "animatiom_off" 0.2 s later) and the voice calls the child back 1.5 s later.
-void idle_prompt(Component& controller, const ObjRef& character);
+// The menus' own prompt: the fifth idle line of the boy's or the girl's set, drawn at random
+// whatever voice is chosen.
+void menu_idle_prompt(Engine& engine);
 
 // --- Counting by tapping ------------------------------------------------------------------------
 
@@ -117,36 +120,5 @@ Object& put_badge(Object& badge, int number, const Object& picture, Object& cont
 // sound channel, schedules the next-question operations with zero delay in the order given, and
 // clicks.
 void skip_question(Component& controller, std::initializer_list<std::string_view> next);
-
-// --- Judging a one-drop question ----------------------------------------------------------------
-
-// What a drop on the target of a question that one right drop wins does (counting, compare, fun).
-// Right: the target keeps the piece, praise follows, everything freezes and the win panel opens.
-// Wrong: the piece goes home, the pieces freeze and encouragement follows. `Manager` has
-// STOP_drag() and Stop_wrong_drag(), "win_panel_open" and "Start_wrong_drag".
-template <class Manager>
-void judge_one_drop(Component& target, int target_size, AnswerPiece& piece, Manager& manager,
-                    const ObjRef& character, const std::string& right_flag,
-                    const std::string& wrong_flag) {
-  auto* audio = app::Audio_controller::instance_audioC.get();
-  if (target_size == piece.size) {
-    piece.place_on(target.object());
-    if (audio) audio->play(audio->Drop_clip);
-    app::audio_later("RightAns_audioPlay", 0.6);
-    manager.STOP_drag();
-    manager.invoke("win_panel_open", 1.0);
-    set_flag(character, right_flag, true);
-    target.invoke("animatiom_off", 0.1);
-    target.engine().log("CORRECT");
-  } else {
-    piece.ResetPos();
-    manager.Stop_wrong_drag();
-    set_flag(character, wrong_flag, true);
-    app::audio_later("WrongAns_audioPlay", 0.6);
-    target.invoke("animatiom_off", 0.1);
-    manager.invoke("Start_wrong_drag", 1.8);
-    target.engine().log("WRONG");
-  }
-}
 
 }  // namespace nb::activities

@@ -10,7 +10,9 @@ void bubbleON::on_create() {
   keep_first(*this, instance_bubbleON, SecondCopy::RemoveBehaviour);
 }
 
-void bubbleON::Enable_Bubble(int) { object().set_shown(true); }
+void bubbleON::Enable_Bubble(int) {
+  object().set_shown(true);
+}
 
 Object& add_bubble_on(Object& parent) {
   Object& object = parent.add_child("bubbleON");

@@ -27,6 +27,13 @@ void FishAnim::BlueON() {
   if (Bluee) Bluee->set_shown(true);
 }
 
+void FishAnim::swim_over(Component& caller, std::string_view operation) {
+  transition_start();
+  caller.invoke(operation, 3);
+  if (Bluee) Bluee->set_shown(false);
+  invoke("BlueON", 2);
+}
+
 void FishAnim::Next_Scene3(int Scene_No) {
   if (!fish_Bool) return;
   transition_start();

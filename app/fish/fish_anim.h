@@ -23,6 +23,10 @@ class FishAnim : public ComponentOf<FishAnim> {
   void BlueON();
   // The start of every transition: navigation off, both swims from the start.
   void transition_start();
+  // The swim over a change inside the scene (a menu giving way to its activity and back): the
+  // transition start, the cover off now and up at 2 s, and `operation` of `caller` at 3 s, when
+  // a scene load would have let the new scene appear.
+  void swim_over(Component& caller, std::string_view operation);
   // Hold-and-release: cover off, 2 s, cover on, 1 s, then let the held load appear. Every scene
   // change behind the fish runs it, owned by whoever started the change.
   static Sequence hold_and_release(std::shared_ptr<SceneLoad> load);

@@ -2,20 +2,13 @@
 
 #include <set>
 
-#include "activities/compare/compare_scene.h"
-#include "activities/counting/counting_scene.h"
-#include "app/frame/placeholder.h"
-#include "app/home/home_controller.h"
-#include "app/intro/intro.h"
-#include "app/playground/playground.h"
 #include "platform/engine.h"
 
 namespace nb::app {
 
 namespace {
 
-// Scenes whose screens are not in the game yet.
-std::set<int>& placeholders() {
+std::set<int>& stand_ins() {
   static std::set<int> indices;
   return indices;
 }
@@ -23,28 +16,11 @@ std::set<int>& placeholders() {
 }  // namespace
 
 bool scene_ready(const Engine& engine, int index) {
-  return const_cast<Engine&>(engine).scenes().valid(index) && !placeholders().count(index);
+  return const_cast<Engine&>(engine).scenes().valid(index) && !stand_ins().count(index);
 }
 
-void register_scenes(Engine& engine) {
-  auto& scenes = engine.scenes();
-  // Not built yet: opening one shows a title card, and the home screen hides its button.
-  auto later = [&scenes](int index, const char* name) {
-    scenes.set(index, name, placeholder_scene(name));
-    placeholders().insert(index);
-  };
-  scenes.set(scene::Intro, "Intro", build_intro_scene1);
-  scenes.set(scene::Scene2, "scene2", build_intro_scene2);
-  scenes.set(scene::Home, "Home", build_home_scene);
-  scenes.set(scene::Counting, "Counting", activities::build_counting_scene);
-  scenes.set(scene::Compare, "Compare", activities::build_compare_scene);
-  later(scene::Arrangement, "Arrangement");
-  later(scene::AddSubMenu, "AddSubMenu");
-  later(scene::PracticeMenu, "PracticeMenu");
-  later(scene::PuzzleQuiz, "PuzzleQuiz");
-  later(scene::Fun, "Fun");
-  later(scene::PracticeTest, "PracticeTest");
-  scenes.set(scene::Playground, "Playground", build_playground);
+void mark_stand_in(int index) {
+  stand_ins().insert(index);
 }
 
 }  // namespace nb::app

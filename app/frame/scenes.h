@@ -1,4 +1,5 @@
-// The game's scene catalogue: every scene, its build index and the name `--scene` opens it by.
+// The build indices of the game's scenes, and whether a scene's screen is built yet. The catalogue
+// itself (app/catalogue) fills the engine with them.
 #pragma once
 
 namespace nb {
@@ -26,10 +27,9 @@ inline constexpr int PracticeTest = 10;
 inline constexpr int Playground = 11;
 }  // namespace scene
 
-// Fills the engine's scene catalogue with every scene of the game.
-void register_scenes(Engine& engine);
-
 // The scene is in the catalogue with its real screen (not a stand-in for one still to come).
 bool scene_ready(const Engine& engine, int index);
+// The catalogue holds a stand-in at `index` for a screen still to come.
+void mark_stand_in(int index);
 
 }  // namespace nb::app

@@ -124,7 +124,7 @@ void HeadlessDriver::print_tree(std::ostream& out, const Object* root) const {
   for (auto& child : engine.persistent_root().children()) print(print, *child, 0);
 }
 
-std::vector<std::string> split_script_line(const std::string& line) {
+std::vector<std::string> split_script_line(const std::string& line, std::string* error) {
   std::vector<std::string> words;
   std::string word;
   bool quoted = false, have = false;
@@ -148,6 +148,10 @@ std::vector<std::string> split_script_line(const std::string& line) {
       have = true;
     }
   }
+  if (quoted) {
+    if (error) *error = "a quote is not closed";
+    return {};
+  }
   if (have) words.push_back(word);
   return words;
 }
@@ -162,6 +166,15 @@ static bool parse_number(const std::string& text, double& out) {
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
   return !text.empty() && end && *end == '\0' && std::isfinite(out);
+}
+
+// A wait of more than an hour is a slip of the exponent, and would run for hours or for ever.
+constexpr double kLongestWaitSeconds = 3600;
+
+static bool parse_duration(const std::string& text, double& out, std::string& error) {
+  if (parse_number(text, out) && out >= 0 && out <= kLongestWaitSeconds) return true;
+  error = "not a duration from 0 to 3600 seconds: " + text;
+  return false;
 }
 
 static float canvas_scale_of(const Object& o) {
@@ -179,8 +192,7 @@ bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& o
   };
   double number = 0;
   if (cmd == "wait") {
-    if (!need(2, "wait SECONDS")) return false;
-    if (!parse_number(w[1], number) || number < 0) return error = "not a duration: " + w[1], false;
+    if (!need(2, "wait SECONDS") || !parse_duration(w[1], number, error)) return false;
     run_for(number);
     return true;
   }
@@ -223,8 +235,7 @@ bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& o
     return false;
   }
   if (cmd == "hold") {
-    if (!need(2, "hold SECONDS")) return false;
-    if (!parse_number(w[1], number) || number < 0) return error = "not a duration: " + w[1], false;
+    if (!need(2, "hold SECONDS") || !parse_duration(w[1], number, error)) return false;
     // An empty spot: the first screen corner where nothing receives touches.
     const Vec2 screen = m_engine.screen_size();
     Vec2 spot{2, 2};
@@ -287,6 +298,24 @@ bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& o
     error = "expected debug-log line \"" + w[1] + "\" did not appear";
     return false;
   }
+  if (cmd == "expect-pref") {
+    if (!need(3, "expect-pref KEY VALUE")) return false;
+    if (!parse_number(w[2], number)) return error = "not a number: " + w[2], false;
+    const int value = m_engine.prefs().get_int(w[1]);
+    if (value == number) return true;
+    error = "preference " + w[1] + " is " + std::to_string(value) + ", not " + w[2];
+    return false;
+  }
+  if (cmd == "expect-text") {
+    if (!need(3, "expect-text OBJ \"TEXT\"")) return false;
+    Object* o = resolve(w[1], error);
+    if (!o) return false;
+    const Text* text = o->get<Text>();
+    if (!text) return error = w[1] + " has no text", false;
+    if (text->text() == w[2]) return true;
+    error = w[1] + " shows \"" + text->text() + "\", not \"" + w[2] + "\"";
+    return false;
+  }
   if (cmd == "screenshot") {
     if (!need(2, "screenshot FILE")) return false;
     if (!m_screenshot) return error = "no renderer attached for screenshots", false;
@@ -302,13 +331,17 @@ int HeadlessDriver::run_script(std::istream& script, std::ostream& out, std::ost
   int number = 0;
   while (std::getline(script, line)) {
     ++number;
-    const auto words = split_script_line(line);
-    if (words.empty()) continue;
     std::string error;
-    if (!run_line(words, out, error)) {
+    const auto words = split_script_line(line, &error);
+    if (words.empty() && error.empty()) continue;
+    if (!error.empty() || !run_line(words, out, error)) {
       errors << "script line " << number << ": " << line << "\n  " << error << '\n';
       return 1;
     }
+  }
+  if (script.bad()) {
+    errors << "script: cannot read past line " << number << '\n';
+    return 1;
   }
   return 0;
 }

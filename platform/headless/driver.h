@@ -2,7 +2,7 @@
 // injects touches and the back key, and runs scripts of the headless runner.
 //
 // Script, one command a line, '#' starts a comment:
-//   wait S                 advance virtual time by S seconds
+//   wait S                 advance virtual time by S seconds (at most an hour)
 //   tap OBJ                pointer down and up on the object's centre
 //   press OBJ / release    pointer down on the object's centre / up where it is
 //   drag OBJ to OBJ        down on the first, move in steps, release over the second
@@ -89,7 +89,8 @@ class HeadlessDriver {
   Screenshot m_screenshot;
 };
 
-// Splits a script line into words; "double quotes" keep spaces together.
-std::vector<std::string> split_script_line(const std::string& line);
+// Splits a script line into words; "double quotes" keep spaces together. A quote left open gives
+// no words and a message in `error`.
+std::vector<std::string> split_script_line(const std::string& line, std::string* error = nullptr);
 
 }  // namespace nb

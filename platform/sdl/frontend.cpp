@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "platform/render.h"
@@ -64,6 +65,24 @@ int refresh_rate(SDL_Window* w) {
   return 60;
 }
 
+// Without a display SDL falls back to drawing off screen, and the game would run unseen. Empty
+// when there is a display, or when a driver was asked for by name (SDL_VIDEODRIVER).
+std::string missing_display() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (SDL_getenv("SDL_VIDEODRIVER") || !driver ||
+      (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+    return {};
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland))
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string named;
+  if (x11 && *x11) named += std::string("DISPLAY=") + x11;
+  if (wayland && *wayland)
+    named += std::string(named.empty() ? "" : " or ") + "WAYLAND_DISPLAY=" + wayland;
+  return "cannot connect to " + named;
+}
+
 struct SdlSession {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -86,6 +105,10 @@ int run_window(Engine& engine, const WindowOptions& options) {
     return 1;
   }
   SdlSession sdl;
+  if (const std::string missing = missing_display(); !missing.empty()) {
+    engine.log("No display for the window: " + missing + "; --headless runs without one");
+    return 1;
+  }
   SDL_InitSubSystem(SDL_INIT_HAPTIC);
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -118,7 +141,9 @@ int run_window(Engine& engine, const WindowOptions& options) {
   device.set_screen_size(drawable_size(sdl.renderer));
   engine.set_device(&device);
 
-  if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {
+  if (!options.prefs_file.empty()) {
+    engine.prefs().open(options.prefs_file);
+  } else if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {
     engine.prefs().open(std::string(dir) + "prefs.json");
     SDL_free(dir);
   } else {
@@ -183,7 +208,11 @@ bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::s
   if (!frame) return false;
   // The window has no alpha either; an RGB file says so.
   SurfacePtr rgb(SDL_ConvertSurfaceFormat(frame.get(), SDL_PIXELFORMAT_RGB24, 0));
-  if (!rgb || IMG_SavePNG(rgb.get(), path.c_str()) != 0) {
+  SDL_RWops* file = rgb ? SDL_RWFromFile(path.c_str(), "wb") : nullptr;
+  // The last bytes reach the disk only when the file closes: its failure is the write's.
+  const bool encoded = file && IMG_SavePNG_RW(rgb.get(), file, 0) == 0;
+  const bool closed = file && SDL_RWclose(file) == 0;
+  if (!encoded || !closed) {
     error = "cannot save " + path + ": " + IMG_GetError();
     return false;
   }

@@ -13,6 +13,7 @@ struct WindowOptions {
   int height = 900;
   bool fullscreen = false;
   std::string assets_dir;
+  std::string prefs_file;  // empty: prefs.json in the user's data folder
   std::string title = "Numbloom";
 };
 

@@ -255,11 +255,39 @@ void Renderer::draw_rect(const DrawItem& item) {
   SDL_RenderGeometry(m_renderer, nullptr, v, 4, indices, 6);
 }
 
+// Width and height from a PNG's header, without decoding it.
+static bool png_size(const std::string& path, int& w, int& h) {
+  unsigned char head[24];
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) return false;
+  const bool read = SDL_RWread(file, head, sizeof head, 1) == 1;
+  SDL_RWclose(file);
+  if (!read || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0)
+    return false;
+  auto be32 = [&](int at) {
+    return static_cast<std::uint32_t>(head[at]) << 24 |
+           static_cast<std::uint32_t>(head[at + 1]) << 16 |
+           static_cast<std::uint32_t>(head[at + 2]) << 8 | head[at + 3];
+  };
+  // PNG sizes are below 2^31.
+  w = static_cast<int>(be32(16) & 0x7fffffff);
+  h = static_cast<int>(be32(20) & 0x7fffffff);
+  return true;
+}
+
 Renderer::Sprite* Renderer::sprite(const std::string& name) {
   if (auto it = m_sprites.find(name); it != m_sprites.end())
     return it->second.missing ? nullptr : &it->second;
   Sprite& s = m_sprites[name];
   const std::string path = m_assets + "/images/" + name + ".png";
+  if (int w = 0, h = 0; png_size(path, w, h) && static_cast<long>(w) * h > kMaxImagePixels) {
+    // Refused before decoding: one such picture would cost seconds and gigabytes every frame.
+    s.missing = true;
+    report_missing("Image \"" + name + "\" is " + std::to_string(w) + "x" + std::to_string(h) +
+                   ", more than " + std::to_string(kMaxImagePixels) + " pixels; not drawn");
+    return nullptr;
+  }
   SurfacePtr loaded(IMG_Load(path.c_str()));
   SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)
                          : nullptr);

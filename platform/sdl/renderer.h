@@ -43,6 +43,9 @@ class Renderer {
     std::uint64_t idle_frames = 180;
   };
 
+  // Larger images are refused with one log line: the largest of the game has 6.2 million.
+  static constexpr long kMaxImagePixels = 4096L * 4096L;
+
   Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Options options);
   Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log)
       : Renderer(renderer, std::move(assets_dir), std::move(log), Options{}) {}

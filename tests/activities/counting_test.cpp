@@ -214,7 +214,8 @@ TEST_F(CountingTest, AnUnlockScheduledBeforeARightDropDoesNotFreeTheRowAgain) {
   start();
   until_laid_out();
   Object& wrong = wrong_piece();
-  world->driver.drag(wrong, wrong.world_position() + Vec2{0, -260} * manager().MyCanvas->scale_factor());
+  world->driver.drag(wrong,
+                     wrong.world_position() + Vec2{0, -260} * manager().MyCanvas->scale_factor());
   const double released = world->now();
   // Within the returning piece's 0.7 s lock, the right answer.
   drop_on_target(right_piece());
@@ -269,6 +270,30 @@ TEST_F(CountingTest, HintHandShowsUntilTheFirstTouchAndNeverAfterARestart) {
     world->driver.step();
     ASSERT_FALSE(world->find("Hint_hand")) << "at " << world->now();
   }
+}
+
+// The layout decides on the hint by the saved key, not by Hint_on: a touch during the layout
+// still lets the hint sequence run once and save the key, so the hand stays away after a restart.
+TEST_F(CountingTest, TouchDuringTheFirstLayoutSavesTheHintKeySoARestartShowsNoHand) {
+  TempPrefs prefs;
+  start({.prefs_file = prefs.path});
+  world->run_until([&] { return CountManager::instance_CountManager && pieces().size() == 1; });
+  world->driver.pointer_down(world->driver.center_of(*pieces().front()));
+  world->driver.step();
+  world->driver.pointer_up();
+  EXPECT_FALSE(manager().Hint_on);
+  EXPECT_EQ(world->engine.prefs().get_int(app::key::Count_hint), 0);
+  until_laid_out();
+  world->run_for(1.1);
+  EXPECT_EQ(world->engine.prefs().get_int(app::key::Count_hint), 1);
+  EXPECT_FALSE(world->find("Hint_hand"));
+
+  world.reset();
+  start({.prefs_file = prefs.path});
+  EXPECT_FALSE(manager().Hint_on);
+  until_laid_out();
+  world->run_for(3);
+  EXPECT_FALSE(world->find("Hint_hand"));
 }
 
 TEST_F(CountingTest, IdlePromptEveryThirteenSecondsButNotWhileAFingerRestsOrTheWinPanelShows) {
@@ -377,9 +402,11 @@ TEST_F(CountingTest, NumbersKindsScalesAndSlotsFollowTheirRulesOverManyQuestions
     (m.aA == 1 ? alone : group).push_back(m.Random_itom);
     const std::set<int> pool = m.aA == 1 ? std::set<int>{0, 1, 7, 8} : std::set<int>{2, 3, 4, 5, 6};
     EXPECT_TRUE(pool.count(m.Random_itom)) << "aA " << m.aA << " kind " << m.Random_itom;
+    // The picture scale for 1 to 9 pictures.
+    constexpr float kScale[] = {0.7f, 0.5f, 0.5f, 0.45f, 0.35f, 0.3f, 0.3f, 0.3f, 0.3f};
     const Vec2 scale = m.itoms[static_cast<std::size_t>(m.Random_itom)]->scale();
-    EXPECT_FLOAT_EQ(scale.x, activities::item_scale(m.aA));
-    EXPECT_FLOAT_EQ(scale.y, activities::item_scale(m.aA));
+    EXPECT_FLOAT_EQ(scale.x, kScale[m.aA - 1]) << "aA " << m.aA;
+    EXPECT_FLOAT_EQ(scale.y, kScale[m.aA - 1]) << "aA " << m.aA;
     EXPECT_EQ(m.win_itom[static_cast<std::size_t>(m.Random_itom)]->scale(), scale);
 
     if (q < 12) {

@@ -11,19 +11,28 @@
 namespace nb::activities {
 namespace {
 
-TEST(DealSlots, AlwaysAPermutationAndEveryOneComesUp) {
-  Random random(7);
-  std::map<std::array<int, 3>, int> seen;
-  constexpr int kDraws = 6000;
-  for (int i = 0; i < kDraws; ++i) {
-    auto slots = deal_slots(random);
-    auto sorted = slots;
-    std::sort(sorted.begin(), sorted.end());
-    ASSERT_EQ(sorted, (std::array<int, 3>{0, 1, 2}));
-    ++seen[slots];
+TEST(DealSlots, AlwaysAPermutationAndEveryOneComesUpAlike) {
+  // Three slots for the activities' choice rows, four and five for the practice rows.
+  const struct {
+    int slots;
+    std::size_t orders;
+  } rows[] = {{3, 6}, {4, 24}, {5, 120}};
+  for (const auto& row : rows) {
+    Random random(7);
+    std::map<std::vector<int>, int> seen;
+    const int draws = 300 * static_cast<int>(row.orders);
+    for (int i = 0; i < draws; ++i) {
+      const std::vector<int> slots = deal_slots(random, row.slots);
+      std::vector<int> sorted = slots;
+      std::sort(sorted.begin(), sorted.end());
+      std::vector<int> all(static_cast<std::size_t>(row.slots));
+      for (int k = 0; k < row.slots; ++k) all[static_cast<std::size_t>(k)] = k;
+      ASSERT_EQ(sorted, all) << row.slots;
+      ++seen[slots];
+    }
+    ASSERT_EQ(seen.size(), row.orders) << row.slots;
+    for (auto& [slots, count] : seen) EXPECT_NEAR(count, 300, 300 * 0.3) << row.slots;
   }
-  ASSERT_EQ(seen.size(), 6u);
-  for (auto& [slots, count] : seen) EXPECT_NEAR(count, kDraws / 6, kDraws / 6 * 0.15);
 }
 
 TEST(DealKind, DealsEachKindOnceAndNeverTheSameTwiceInARow) {

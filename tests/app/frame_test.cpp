@@ -5,6 +5,7 @@
 
 #include "app/audio/audio_controller.h"
 #include "app/bubble/bubble_on.h"
+#include "app/catalogue/catalogue.h"
 #include "app/fish/fish_anim.h"
 #include "app/frame/prefs_keys.h"
 #include "app/frame/scenes.h"

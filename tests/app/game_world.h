@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"

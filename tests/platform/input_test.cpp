@@ -1,6 +1,9 @@
 // Pointer events on objects: who receives them, and in what order.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "harness.h"
 
 namespace nb::test {
@@ -22,10 +25,16 @@ class Recorder : public ComponentOf<Recorder>,
   void on_pointer_down(PointerEvent&) override { note("down"); }
   void on_pointer_up(PointerEvent&) override { note("up"); }
   void on_begin_drag(PointerEvent&) override { note("begin"); }
-  void on_drag(PointerEvent&) override {
+  std::vector<Vec2> positions;  // every position and delta received, in order
+  void on_drag(PointerEvent& e) override {
+    positions.push_back(e.position);
+    positions.push_back(e.delta);
     if (log->empty() || log->back() != object().name() + ".drag") note("drag");
   }
-  void on_end_drag(PointerEvent&) override { note("end"); }
+  void on_end_drag(PointerEvent& e) override {
+    positions.push_back(e.position);
+    note("end");
+  }
   void on_drop(PointerEvent& e) override {
     note("drop:" + (e.dragged ? e.dragged->name() : std::string("none")));
   }
@@ -144,6 +153,41 @@ TEST_F(Input, TheBackKeyCountsForOneFrame) {
   EXPECT_TRUE(world.engine.input().back_released());
   world.driver.step();
   EXPECT_FALSE(world.engine.input().back_released());
+}
+
+// Numbers no finger can produce stop at the input edge: nothing behind it ever sees them.
+TEST_F(Input, NonFiniteOrHugePositionsNeverReachObjects) {
+  Object& piece = box("piece", {0, 0});
+  auto& recorder = *piece.get<Recorder>();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto& input = world.engine.input();
+  const Vec2 centre = piece.world_position();
+
+  for (Vec2 bad : {Vec2{nan, 540}, Vec2{960, nan}, Vec2{nan, -inf}}) {
+    input.pointer_down(0, bad);
+    world.driver.step();
+    EXPECT_EQ(input.touch_count(), 0) << bad.x << "," << bad.y;
+  }
+  EXPECT_TRUE(log.empty());
+
+  input.pointer_down(0, centre);
+  world.driver.step();
+  for (Vec2 to : {Vec2{-3e38f, 540}, Vec2{3e38f, 540}, Vec2{nan, 0}, Vec2{inf, 540},
+                  Vec2{centre.x + 50, centre.y}})
+    input.pointer_move(0, to);
+  world.driver.step();
+  input.pointer_up(0, {nan, nan});  // the finger still lifts, where it last was
+  world.driver.step();
+  EXPECT_EQ(input.touch_count(), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"piece.down", "piece.begin", "piece.drag", "piece.up",
+                                           "piece.drop:piece", "piece.end"}));
+  ASSERT_FALSE(recorder.positions.empty());
+  for (Vec2 v : recorder.positions) {
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << v.x << "," << v.y;
+    EXPECT_LE(std::abs(v.x), 1e6f);
+  }
+  EXPECT_EQ(recorder.positions.back(), (Vec2{centre.x + 50, centre.y}));
 }
 
 }  // namespace

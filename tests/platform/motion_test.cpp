@@ -122,7 +122,11 @@ TEST(Script, RunsCommandsAndFailsWithTheLineThatFailed) {
   b.add<Image>();
   auto& button = b.add<Button>();
   button.add_listener([&world] { world.engine.log("CLICKED"); });
-  std::istringstream ok("# a comment\nwait 0.5\ntap Button\nexpect-log \"CLICKED\"\ntree Button\n");
+  b.add<Text>().set_text("Tap me");
+  world.engine.prefs().set_int("BOY", 1);
+  std::istringstream ok(
+      "# a comment\nwait 0.5\ntap Button\nexpect-log \"CLICKED\"\ntree Button\n"
+      "expect-pref BOY 1\nexpect-pref GIRl 0\nexpect-text Button \"Tap me\"\n");
   std::ostringstream out, err;
   EXPECT_EQ(world.driver.run_script(ok, out, err), 0) << err.str();
   EXPECT_NE(out.str().find("Button shown"), std::string::npos);
@@ -132,6 +136,10 @@ TEST(Script, RunsCommandsAndFailsWithTheLineThatFailed) {
       {"expect-log \"CLICKED\"\n", "did not appear"},  // already consumed above
       {"wait soon\n", "not a duration"},
       {"fly Button\n", "unknown command"},
+      {"expect-pref BOY 0\n", "preference BOY is 1, not 0"},
+      {"expect-pref BOY\n", "usage: expect-pref KEY VALUE"},
+      {"expect-text Button \"Tap\"\n", "Button shows \"Tap me\", not \"Tap\""},
+      {"expect-text Nowhere \"Tap me\"\n", "no shown object named \"Nowhere\""},
   };
   for (auto& [script, message] : failures) {
     std::istringstream in(script);

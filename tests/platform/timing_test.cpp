@@ -31,15 +31,18 @@ TEST_F(Timing, SameDueTimeRunsInSchedulingOrderAndNothingIsMerged) {
   Probe& a = probe("a");
   Probe& b = probe("b");
   journal.clear();
+  // An order that reads differently backwards, so that running same-time calls last-first fails.
   b.invoke("ping", 0.5);
   a.invoke("pong", 0.5);
+  a.invoke("ping", 0.5);
   b.invoke("ping", 0.5);  // a second identical call is not merged into the first
   a.invoke("ping", 0.2);
   world.driver.run_for(1);
   const std::uint64_t f = 1;  // frames are counted from the scene's first frame
   EXPECT_EQ(pings(), (std::vector<std::string>{
                          "a:ping@" + std::to_string(f + 12), "b:ping@" + std::to_string(f + 30),
-                         "a:pong@" + std::to_string(f + 30), "b:ping@" + std::to_string(f + 30)}));
+                         "a:pong@" + std::to_string(f + 30), "a:ping@" + std::to_string(f + 30),
+                         "b:ping@" + std::to_string(f + 30)}));
 }
 
 TEST_F(Timing, ZeroDelayRunsInALaterFrameNeverInsideTheCaller) {
@@ -128,6 +131,26 @@ TEST_F(Timing, StoppingSequencesLeavesDelayedCallsPending) {
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(pings().size(), 1u);
   EXPECT_EQ(world.engine.running_sequences(), 0u);
+}
+
+TEST_F(Timing, DroppingCallsCancelsOnlyThatComponentsAndKeepsTheOthersInOrder) {
+  Probe& a = probe("a");
+  Probe& b = probe("b");
+  journal.clear();
+  b.invoke("ping", 0.5);
+  a.invoke("ping", 0.2);
+  a.invoke("pong", 0.5);
+  b.invoke("pong", 0.5);
+  b.invoke("ping", 0.1);
+  a.drop_calls();
+  // Dropped calls are gone for good; new ones run as usual.
+  a.invoke("pong", 0.3);
+  world.driver.run_for(1);
+  const std::uint64_t f = 1;
+  EXPECT_EQ(pings(), (std::vector<std::string>{
+                         "b:ping@" + std::to_string(f + 6), "a:pong@" + std::to_string(f + 18),
+                         "b:ping@" + std::to_string(f + 30), "b:pong@" + std::to_string(f + 30)}));
+  EXPECT_EQ(world.engine.pending_calls(), 0u);
 }
 
 TEST_F(Timing, SequencesNeverResumeAfterTheirOwnerIsRemoved) {

@@ -1,6 +1,8 @@
 // Scroll view, scrollbar and buttons driven by a finger, and the random source.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -11,17 +13,36 @@ namespace {
 
 struct Widgets : ::testing::Test {
   World world;
+
+  // A full-screen viewport on content three screens wide.
+  ScrollView& scroll_view() {
+    Object& viewport = world.canvas().add_child("scrollRect");
+    viewport.set_stretch(true);
+    viewport.set_size({0, 0});
+    viewport.add<Image>();
+    Object& content = viewport.add_child("content");
+    content.set_size({1920 * 3, 1080});
+    auto& view = viewport.add<ScrollView>();
+    view.content = &content;
+    return view;
+  }
+  // A 400-unit track with a 100-unit handle.
+  Scrollbar& slider() {
+    Object& slider = world.canvas().add_child("Back_Btn");
+    slider.set_size({400, 100});
+    slider.add<Image>();
+    Object& handle = slider.add_child("handle");
+    handle.set_size({100, 100});
+    handle.add<Image>();
+    auto& bar = slider.add<Scrollbar>();
+    bar.handle = &handle;
+    return bar;
+  }
 };
 
 TEST_F(Widgets, ScrollViewRunsFromZeroToOneAndReportsChanges) {
-  Object& viewport = world.canvas().add_child("scrollRect");
-  viewport.set_stretch(true);
-  viewport.set_size({0, 0});
-  viewport.add<Image>();
-  Object& content = viewport.add_child("content");
-  content.set_size({1920 * 3, 1080});
-  auto& view = viewport.add<ScrollView>();
-  view.content = &content;
+  auto& view = scroll_view();
+  Object& content = *view.content;
   std::vector<float> seen;
   view.on_change.push_back([&](float p) { seen.push_back(p); });
   view.set_position(0);
@@ -54,14 +75,8 @@ TEST_F(Widgets, ScrollViewRunsFromZeroToOneAndReportsChanges) {
 }
 
 TEST_F(Widgets, ScrollbarFollowsTheHandleAndValueChangesFireOnce) {
-  Object& slider = world.canvas().add_child("Back_Btn");
-  slider.set_size({400, 100});
-  slider.add<Image>();
-  Object& handle = slider.add_child("handle");
-  handle.set_size({100, 100});
-  handle.add<Image>();
-  auto& bar = slider.add<Scrollbar>();
-  bar.handle = &handle;
+  auto& bar = slider();
+  Object& handle = *bar.handle;
   std::vector<float> values;
   bar.on_value_changed.push_back([&](float v) { values.push_back(v); });
   world.driver.step();
@@ -126,6 +141,46 @@ TEST(RandomSource, IsReproducibleFromItsSeedAndCoversItsRange) {
     EXPECT_GE(v, 0.f);
     EXPECT_LT(v, 1.f);
   }
+}
+
+// However far a finger or the code pushes them, the scroll view and the slider stay on their
+// range and keep answering to the next finger.
+TEST_F(Widgets, ScrollAndSliderStayOnTheirRangeWhateverTheyAreGiven) {
+  auto& view = scroll_view();
+  Object& viewport = view.object();
+  Object& content = *view.content;
+  view.set_position(0.5f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+
+  const struct {
+    float dx;
+    float expected;
+  } flings[] = {{-3e38f, 1}, {3e38f, 0}, {-inf, 1}, {inf, 0}, {nan, 0}};
+  for (const auto& f : flings) {
+    const Vec2 from = viewport.world_position();
+    world.driver.drag(viewport, from + Vec2{f.dx, 0});
+    world.driver.run_for(1);
+    EXPECT_FLOAT_EQ(view.position(), f.expected) << f.dx;
+    EXPECT_TRUE(std::isfinite(content.local_position().x)) << f.dx;
+  }
+  view.set_position(nan);
+  view.set_position(inf);
+  EXPECT_FLOAT_EQ(view.position(), 1);  // nan changes nothing, infinity is the right end
+  world.driver.scroll(view, 0.25f);
+  EXPECT_NEAR(view.position(), 0.25f, 1e-3);
+
+  auto& bar = slider();
+  Object& handle = *bar.handle;
+  world.driver.step();
+  world.driver.slide(bar, 0.5f);
+  bar.set_value(nan);
+  EXPECT_FLOAT_EQ(bar.value(), 0.5f);
+  world.driver.drag_path(handle.world_position(), {-3e38f, handle.world_position().y}, 4);
+  EXPECT_FLOAT_EQ(bar.value(), 0);
+  world.driver.slide(bar, 0.75f);
+  EXPECT_NEAR(bar.value(), 0.75f, 1e-4);
+  EXPECT_TRUE(std::isfinite(handle.world_position().x));
 }
 
 }  // namespace

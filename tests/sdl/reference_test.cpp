@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"

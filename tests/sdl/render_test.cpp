@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,22 @@ TEST_P(RenderTest, MissingImageIsReportedOnceAndDrawsNothing) {
   EXPECT_TRUE(near(pixel(s.get(), 25, 25), {0, 0, 255}));
   EXPECT_TRUE(near(pixel(s.get(), 75, 75), {0, 0, 255}));
   EXPECT_TRUE(near(pixel(s.get(), 75, 25), {255, 0, 0}));
+}
+
+TEST_P(RenderTest, AnImageOfMoreThanSixteenMillionPixelsIsRefusedWithOneLine) {
+  // 8192 x 8192 white, one bit a pixel: 18 KB on disk, 256 MB once decoded for drawing.
+  std::filesystem::copy_file(std::string(NUMBLOOM_TEST_DATA) + "/sdl/white_8192.png",
+                             assets.path() / "images" / "huge.png");
+  DrawItem plain;
+  plain.rect = {0, 0, 100, 100};
+  plain.color = {0, 0, 1, 1};
+  auto s = draw({plain, image("huge", {0, 0, 100, 100}), image("huge", {0, 0, 50, 50}),
+                 image("red", {50, 50, 50, 50})});
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("\"huge\" is 8192x8192, more than 16777216 pixels"), std::string::npos)
+      << logs[0];
+  EXPECT_TRUE(near(pixel(s.get(), 25, 25), {0, 0, 255}));
+  EXPECT_TRUE(near(pixel(s.get(), 75, 75), {255, 0, 0}));
 }
 
 TEST_P(RenderTest, ImagesReachingInFromOffScreenAreDrawn) {

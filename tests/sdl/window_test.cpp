@@ -44,16 +44,22 @@ class Probe : public ComponentOf<Probe> {
 
 Probe* g_probe = nullptr;
 
+// SDL's dummy drivers, with the user's data folder at `data_home`; false when there are none.
+bool use_dummy_drivers(const fs::path& data_home) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+  if (SDL_VideoInit("dummy") != 0) return false;
+  SDL_VideoQuit();
+  return true;
+}
+
 // The whole window loop on SDL's dummy video driver: no display, no GL driver loaded.
 TEST(Window, RunsFramesOnTheDeviceItProvidesAndQuitsWhenAsked) {
   const fs::path data =
       fs::temp_directory_path() / ("numbloom_window_" + std::to_string(::getpid()));
   fs::create_directories(data);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
-  if (SDL_VideoInit("dummy") != 0) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
-  SDL_VideoQuit();
+  if (!use_dummy_drivers(data)) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
 
   Engine engine;
   engine.scenes().add("Probe", [](Engine&, Object& root) {
@@ -82,6 +88,30 @@ TEST(Window, RunsFramesOnTheDeviceItProvidesAndQuitsWhenAsked) {
                           [](const std::string& l) { return l.rfind("Drawing with", 0) == 0; }));
   // Once the window is gone the engine is back on its headless device.
   EXPECT_EQ(engine.screen_size(), (Vec2{1920, 1080}));
+  fs::remove_all(data);
+}
+
+// --prefs works in the window too: the store lives where it is told, not in the data folder.
+TEST(Window, KeepsThePreferencesInTheFileItIsGiven) {
+  const fs::path data =
+      fs::temp_directory_path() / ("numbloom_window_prefs_" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  if (!use_dummy_drivers(data / "home"))
+    GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+
+  Engine engine;
+  engine.scenes().add("Probe", [](Engine&, Object& root) {
+    g_probe = &root.add_child("Probe").add<Probe>();
+    g_probe->frames_before_quit = 1;
+  });
+  engine.load_scene(0);
+  WindowOptions options;
+  options.assets_dir = NUMBLOOM_ASSETS;
+  options.prefs_file = (data / "mine.json").string();
+  EXPECT_EQ(run_window(engine, options), 0);
+  ASSERT_NE(g_probe, nullptr);
+  EXPECT_EQ(g_probe->prefs_path, options.prefs_file);
+  EXPECT_FALSE(fs::exists(data / "home"));
   fs::remove_all(data);
 }
 

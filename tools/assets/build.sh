@@ -62,14 +62,19 @@ fhash() { sha256sum "$@" | cut -c1-64; }
 TOOLS_KEY=$( { flite --version; sox --version; oggenc --version; rsvg-convert --version; node --version; } 2>&1 | hash)
 
 # --- npm dependencies --------------------------------------------------------
-# npm ci wipes node_modules, so it runs only when the lockfile changed.
+# npm ci wipes node_modules, so it runs only when the lockfile changed. The modules live in the
+# output folder, so that building never writes into the source tree.
+NODE_DIR=$OUT/.node
 lock_key=$( { cat "$HERE/package-lock.json"; node --version; } | hash)
-if [[ ! -f $HERE/node_modules/.numbloom-lock || $(<"$HERE/node_modules/.numbloom-lock") != "$lock_key" ]]; then
+if [[ ! -f $NODE_DIR/node_modules/.numbloom-lock || $(<"$NODE_DIR/node_modules/.numbloom-lock") != "$lock_key" ]]; then
   note "installing npm dependencies (npm ci)"
-  (cd "$HERE" && npm ci --no-audit --no-fund --loglevel=error) || die "npm ci failed"
-  printf '%s\n' "$lock_key" >"$HERE/node_modules/.numbloom-lock"
+  mkdir -p "$NODE_DIR"
+  cp "$HERE/package.json" "$HERE/package-lock.json" "$NODE_DIR/"
+  (cd "$NODE_DIR" && npm ci --no-audit --no-fund --loglevel=error) || die "npm ci failed"
+  printf '%s\n' "$lock_key" >"$NODE_DIR/node_modules/.numbloom-lock"
 fi
-EMOJI=$HERE/node_modules/fluentui-emoji/icons/modern
+export NODE_PATH=$NODE_DIR/node_modules
+EMOJI=$NODE_DIR/node_modules/fluentui-emoji/icons/modern
 [[ -d $EMOJI ]] || die "fluentui-emoji icons not found at $EMOJI"
 
 mkdir -p "$OUT/audio" "$OUT/images" "$OUT/fonts" "$STAMPS/audio" "$STAMPS/images"
@@ -156,7 +161,7 @@ done
 mv "$OUT/audio/index.tsv.tmp" "$OUT/audio/index.tsv"
 
 # --- images ------------------------------------------------------------------
-image_key=$( { cat "$LIB/common.sh" "$LIB/image.sh" "$HERE/svg-prep.js"; cat "$HERE/node_modules/opentype.js/package.json"; } | hash)
+image_key=$( { cat "$LIB/common.sh" "$LIB/image.sh" "$HERE/svg-prep.js"; cat "$NODE_DIR/node_modules/opentype.js/package.json"; } | hash)
 font_key=$(cat "$ANDIKA_DIR/Andika-Bold.ttf" "$ANDIKA_DIR/Andika-Regular.ttf" | hash)
 declare -A image_names=()
 todo=0

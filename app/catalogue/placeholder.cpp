@@ -1,4 +1,4 @@
-#include "app/frame/placeholder.h"
+#include "app/catalogue/placeholder.h"
 
 #include "app/frame/scene_parts.h"
 

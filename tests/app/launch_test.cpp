@@ -1,0 +1,151 @@
+// The command line and the headless runner seen from outside: every mistake is one clear line and
+// a failing exit status, never a silent success or a run that does not end.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/launch.h"
+
+namespace nb::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, OptionsOfTheOtherModeAndEmptyValuesAreRefused) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;  // null: accepted
+  } cases[] = {
+      {{"--headless", "--scene", ""}, "--scene needs a value"},
+      {{"--headless", "--prefs", ""}, "--prefs needs a value"},
+      {{"--headless", "--script", ""}, "--script needs a value"},
+      {{"--headless", "--trace", ""}, "--trace needs a value"},
+      {{"--script", "play.nbs"}, "--script needs --headless"},
+      {{"--trace", "-"}, "--trace needs --headless"},
+      {{"--scene", "Home"}, "--scene needs --headless"},
+      {{"--screen", "800x600"}, "--screen needs --headless"},
+      {{"--headless", "--window", "800x600"}, "--window is for the window, not --headless"},
+      {{"--headless", "--fullscreen"}, "--fullscreen is for the window, not --headless"},
+      {{"--prefs", "mine.json", "--seed", "5", "--window", "800x600"}, nullptr},
+      {{"--headless", "--prefs", "mine.json", "--scene", "Home", "--script", "-"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto options = parse_launch(c.args, error);
+    std::string line;
+    for (const auto& a : c.args) line += "[" + a + "] ";
+    if (!c.error) {
+      ASSERT_TRUE(options) << line << error;
+      EXPECT_EQ(options->prefs_file, "mine.json") << line;
+      continue;
+    }
+    EXPECT_FALSE(options) << line;
+    EXPECT_EQ(error, c.error) << line;
+  }
+}
+
+struct Outcome {
+  int status = -1;
+  std::string errors;
+};
+
+struct Runner : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("numbloom_launch_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the executable under `env` with `args`; a run that would not end is stopped after a
+  // minute (status 124).
+  Outcome run(const std::string& env, const std::string& args) const {
+    const fs::path err = dir / "errors.txt";
+    const std::string command = env + " timeout 60 " + NUMBLOOM_EXE + " " + args + " > " +
+                                (dir / "out.txt").string() + " 2> " + err.string();
+    const int raw = std::system(command.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(err);
+    r.errors.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+  }
+  std::string script(const std::string& text) const {
+    const fs::path file = dir / "script.nbs";
+    std::ofstream(file) << text;
+    return file.string();
+  }
+};
+
+TEST_F(Runner, EveryScriptMistakeFailsWithItsLine) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"wait 0.1\nscreenshot /dev/full\n", "script line 2: screenshot /dev/full\n  cannot save"},
+      {"wait 0.1\nexpect-log \"never closed\n",
+       "script line 2: expect-log \"never closed\n  a quote is not closed"},
+      {"wait 1e308\n", "script line 1: wait 1e308\n  not a duration from 0 to 3600 seconds"},
+      {"wait 1e17\n", "script line 1: wait 1e17\n  not a duration from 0 to 3600 seconds"},
+      {"hold 3601\n", "script line 1: hold 3601\n  not a duration from 0 to 3600 seconds"},
+      {"wait -1\n", "not a duration from 0 to 3600 seconds"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run("", "--headless --script " + script(c.script));
+    EXPECT_EQ(r.status, 1) << c.script << r.errors;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.script << r.errors;
+  }
+  const Outcome fine = run("", "--headless --script " + script("wait 3600\n"));
+  EXPECT_EQ(fine.status, 0) << fine.errors;
+}
+
+TEST_F(Runner, CommandLineMistakesFailBeforeTheGameStarts) {
+  fs::create_directories(dir / "folder");
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--headless --script " + (dir / "folder").string(),
+       "numbloom: cannot read script " + (dir / "folder").string()},
+      {"--headless --scene ''", "numbloom: --scene needs a value"},
+      {"--script " + script("wait 1\n"), "numbloom: --script needs --headless"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run("", c.args);
+    EXPECT_EQ(r.status, 2) << c.args << r.errors;
+    EXPECT_EQ(r.errors.rfind(c.message, 0), 0u) << c.args << r.errors;
+  }
+}
+
+TEST_F(Runner, TheWindowWithoutADisplayFailsAtOnceNamingIt) {
+  const std::string home = "HOME=" + dir.string() + " XDG_DATA_HOME=" + dir.string() +
+                           " LSAN_OPTIONS=suppressions=" + NUMBLOOM_TEST_DATA + "/lsan.supp";
+  const struct {
+    std::string display;
+    const char* message;
+  } cases[] = {
+      {"", "No display for the window: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"DISPLAY=:4711", "No display for the window: cannot connect to DISPLAY=:4711"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r =
+        run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + home +
+                " " + c.display,
+            "");
+    EXPECT_EQ(r.status, 1) << c.display << r.errors;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+  }
+}
+
+}  // namespace
+}  // namespace nb::app

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix and plays the installed game headless: it must find its
+# assets there (voices, pictures, fonts) with no path from the build tree.
+#   check_install.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { printf 'check_install.sh: %s\n' "$*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/numbloom share/numbloom/audio/index.tsv share/applications/org.numbloom.Numbloom.desktop \
+         share/metainfo/org.numbloom.Numbloom.metainfo.xml share/pixmaps/org.numbloom.Numbloom.png; do
+  [[ -e $prefix/$f ]] || fail "not installed: $f"
+done
+
+printf 'wait 3\nscreenshot %s\n' "$prefix/shot.png" >"$prefix/play.nbs"
+"$prefix/bin/numbloom" --headless --scene Counting --script "$prefix/play.nbs" --trace "$prefix/trace.txt" \
+  || fail "the installed game did not play its script"
+if grep -E 'No audio index|[Mm]issing|cannot' "$prefix/trace.txt"; then
+  fail "the installed game did not find its assets"
+fi
+grep -q 'sound sound' "$prefix/trace.txt" || fail "no sound was played"
+[[ -s $prefix/shot.png ]] || fail "no screenshot"
+echo "check_install.sh: installed game starts and finds its assets"
