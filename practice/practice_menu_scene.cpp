@@ -67,7 +67,8 @@ void build_practice_menu_scene(Engine& engine, Object& root) {
 
   auto& m = root.add_child("practice_menu_manager").add<practice_menu_manager>();
 
-  Object& title = add_label(canvas, "title", "Practice", {0, 75}, {1000, 120}, 96, kWhite, kBlue);
+  // Right of the back slider, which reaches past the middle's left on the narrowest screens.
+  Object& title = add_label(canvas, "title", "Practice", {140, 101}, {440, 120}, 96, kWhite, kBlue);
   title.set_anchor({0.5f, 0});
 
   std::size_t i = 0;

@@ -20,17 +20,20 @@ namespace nb::practice {
 
 namespace {
 
+using activities::add_board;
 using activities::add_container;
 using activities::add_label;
-using activities::add_layout;
 using activities::field_name;
-using activities::fitted_layout;
 
 const Color kWhite = Color::rgb(255, 255, 255);
 const Color kBlue = Color::rgb(52, 120, 200);
 
-// A picture template is this big at scale 1; the question's scale shrinks it.
-constexpr float kPictureSize = 460;
+// A picture template is this big at scale 1; the question's scale shrinks it. Counting's boards
+// and compare's are those of the activities, so every layout fits the same way.
+constexpr float kCountPictureSize = 340;
+constexpr float kComparePictureSize = 450;
+// Pictures keep this far inside their board's rim.
+constexpr float kPictureMargin = 12;
 constexpr float kPieceSize = 200;
 // The choice rows, anchored to the bottom edge.
 constexpr float kRowY = -160;
@@ -54,16 +57,6 @@ std::vector<ObjRef> add_row(Object& parent, const char* field, int count, float 
   return row;
 }
 
-Object& add_board(Object& parent, std::string name, Vec2 at, Vec2 size) {
-  Object& board = parent.add_child(std::move(name));
-  board.set_anchored_position(at);
-  board.set_size(size);
-  auto& image = board.add<Image>();
-  image.sprite = "panel";
-  image.raycast = false;
-  return board;
-}
-
 // A drop target that receives a little beyond the box it draws, so that a piece let go near the
 // box still lands in it.
 Object& add_target(Object& parent, std::string name, Vec2 at, float drawn, float reach) {
@@ -71,7 +64,7 @@ Object& add_target(Object& parent, std::string name, Vec2 at, float drawn, float
   target.set_anchored_position(at);
   target.set_size({reach, reach});
   target.add<Image>().color = {1, 1, 1, 0};
-  Object& box = activities::add_drop_box(target, "box", {0, 0}, drawn);
+  Object& box = activities::add_drop_box(target, "box", {0, 0}, drawn, 0);
   box.get<Image>()->raycast = false;
   return target;
 }
@@ -135,15 +128,17 @@ Object& add_end_panel(Object& canvas, std::string name, std::string sprite, std:
 }
 
 void build_counting(P_Controller& c, Object& layout, Object& templates) {
-  const Vec2 board_at{-200, -80};
-  const Vec2 area{960, 450};
-  Object& board = add_board(layout, "board", board_at, {1080, 560});
-  for (int k = 1; k <= 9; ++k) {
-    const auto points = fitted_layout(k, kPictureSize * activities::item_scale(k), area);
-    c.Count_positions.push_back(&add_layout(board, field_name("Count_positions", k - 1), points));
-  }
+  // The board's top stays below the back slider on the widest screens, its bottom above the row.
+  const Vec2 board_at{-200, -40};
+  const Vec2 board_size{1080, 460};
+  Object& board = add_board(layout, "board", board_at, board_size);
+  const Rect area = activities::inset(activities::panel_inside(board_size), kPictureMargin);
+  for (int k = 1; k <= 9; ++k)
+    c.Count_positions.push_back(
+        &activities::add_fitted_layout(board, field_name("Count_positions", k - 1), k,
+                                       kCountPictureSize * activities::item_scale(k), area));
   c.Count_main_Obj = &add_container(board, "Count_main_Obj");
-  const Vec2 box_at{560, -80};
+  const Vec2 box_at{560, -40};
   add_sign(layout, "equals", "=", {(board_at.x + 540 + box_at.x - 135) / 2, box_at.y}, 150);
   Object& box = add_target(layout, "Count_ans_obj", box_at, 260, 320);
   box.add<P_drop>();
@@ -155,7 +150,7 @@ void build_counting(P_Controller& c, Object& layout, Object& templates) {
   for (int k = 0; k < 9; ++k)
     c.Count_itoms.push_back(&activities::add_picture_template(
         templates, std::string(activities::kItemNames[static_cast<std::size_t>(k)]), k,
-        kPictureSize));
+        kCountPictureSize));
   for (int i = 0; i < 9; ++i)
     c.Count_mcq_countNo.push_back(&add_piece(templates, field_name("Count_mcq_countNo", i),
                                              "tile_" + std::to_string(i + 1), i + 1)
@@ -163,9 +158,9 @@ void build_counting(P_Controller& c, Object& layout, Object& templates) {
 }
 
 void build_compare(P_Controller& c, Object& layout, Object& templates) {
-  const float board_x = 450, board_y = -70;
-  const Vec2 board_size{600, 500};
-  const Vec2 area{520, 400};
+  const float board_x = 450, board_y = -40;
+  const Vec2 board_size{600, 460};
+  const Rect area = activities::inset(activities::panel_inside(board_size), kPictureMargin);
   const struct {
     const char* board;
     const char* layouts;
@@ -179,10 +174,11 @@ void build_compare(P_Controller& c, Object& layout, Object& templates) {
                 &P_Controller::Compare_position_obj2, &P_Controller::Compare_Right_obj_parent}};
   for (const auto& side : sides) {
     Object& board = add_board(layout, side.board, {side.x, board_y}, board_size);
-    for (int n = 1; n <= 9; ++n) {
-      const auto points = fitted_layout(n, kPictureSize * activities::group_scale(n), area);
-      (c.*side.positions).push_back(&add_layout(board, field_name(side.layouts, n - 1), points));
-    }
+    for (int n = 1; n <= 9; ++n)
+      (c.*side.positions)
+          .push_back(&activities::add_fitted_layout(
+              board, field_name(side.layouts, n - 1), n,
+              kComparePictureSize * activities::group_scale(n), area));
     c.*side.container = &add_container(board, side.parent);
   }
   Object& box = add_target(layout, "Compare_ans_obj", {0, board_y}, 240, 290);
@@ -194,10 +190,10 @@ void build_compare(P_Controller& c, Object& layout, Object& templates) {
 
   for (int k = 0; k < 9; ++k)
     c.Compare_Left_obj.push_back(&activities::add_picture_template(
-        templates, field_name("Compare_Left_obj", k), k, kPictureSize));
+        templates, field_name("Compare_Left_obj", k), k, kComparePictureSize));
   for (int k = 0; k < 9; ++k)
     c.Compare_Right_obj.push_back(&activities::add_picture_template(
-        templates, field_name("Compare_Right_obj", k), k, kPictureSize));
+        templates, field_name("Compare_Right_obj", k), k, kComparePictureSize));
   const struct {
     const char* field;
     const char* tile;
@@ -337,7 +333,7 @@ void build_practice_test_scene(Engine& engine, Object& root) {
   auto& c = root.add_child("P_Controller").add<P_Controller>();
   c.MyCanvas = canvas.get<Canvas>();
 
-  Object& counter = add_label(canvas, "QueNo_txt", "", {0, 80}, {400, 110}, 80, kWhite, kBlue);
+  Object& counter = add_label(canvas, "QueNo_txt", "", {40, 80}, {400, 110}, 80, kWhite, kBlue);
   counter.set_anchor({0.5f, 0});
   c.QueNo_txt = &counter;
   c.RightAns_txt = &add_count(canvas, "RightAns_txt", -250, Color::rgb(60, 170, 70));
@@ -354,7 +350,7 @@ void build_practice_test_scene(Engine& engine, Object& root) {
   Object& characters = add_container(canvas, "All_Boy_Girl");
   c.All_Boy_Girl = &characters;
   for (const char* sprite : {"boy", "girl", "bee"})
-    activities::add_character(characters, sprite, sprite, {1, 1}, {-180, -180}, 320,
+    activities::add_character(characters, sprite, sprite, {1, 1}, {-155, -160}, 300,
                               {{"Drop", activities::Reaction::Cheer}});
 
   c.right_ans_obj = &add_feedback(canvas, "right_ans_obj", "sparkle", false);

@@ -242,16 +242,18 @@ Object& add_skip_button(Object& hud, std::function<void()> on_skip) {
   return skip;
 }
 
-Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size) {
+Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size, float reach) {
   Object& box = parent.add_child(std::move(name));
   box.set_anchored_position(at);
   box.set_size({size, size});
   box.add<Image>().sprite = "drop_box";
   add_label(box, "question_mark", "?", {0, 6}, {size, size}, size * 0.55f,
             Color::rgb(120, 160, 210, 150), Color::rgb(255, 255, 255, 0));
-  Object& area = box.add_child("drop_area");
-  area.set_size({size + 2 * kDropReach, size + 2 * kDropReach});
-  area.add<Image>().color = {1, 1, 1, 0};
+  if (reach > 0) {
+    Object& area = box.add_child("drop_area");
+    area.set_size({size + 2 * reach, size + 2 * reach});
+    area.add<Image>().color = {1, 1, 1, 0};
+  }
   return box;
 }
 

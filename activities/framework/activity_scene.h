@@ -81,8 +81,10 @@ Object& add_skip_button(Object& hud, std::function<void()> on_skip);
 // The box a piece is dropped into, with a faint question mark that a placed piece covers. Its
 // child "drop_area" reaches `kDropReach` beyond the drawn box on every side: a drop is judged
 // where the finger lifts, and a tile that lies mostly over the box has its finger there.
+// A reach of 0 leaves the receiving to the parent (a target that gives its own).
 inline constexpr float kDropReach = 70;
-Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size);
+Object& add_drop_box(Object& parent, std::string name, Vec2 at, float size,
+                     float reach = kDropReach);
 
 // The hint hand template. Made where a piece `piece` units tall stands, it points down at the
 // piece's top edge from above, so the piece stays in sight; made on a drop box, it points into

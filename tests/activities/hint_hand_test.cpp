@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/app/game_world.h"
 
@@ -18,21 +20,39 @@ float overlap(const Rect& a, const Rect& b) {
 
 struct Case {
   std::string scene;
-  std::string target;  // what the hand glides to
+  std::string row;   // the container of the answer pieces
+  std::string open;  // a button that opens the activity, if the scene starts on a menu
 };
 
+// The drop boxes of the scene: "ans_obj", or "ans_obj[i]" where there are several.
+std::vector<Object*> boxes(Engine& engine) {
+  std::vector<Object*> out;
+  std::function<void(Object&)> walk = [&](Object& o) {
+    if (o.name() == "ans_obj" || o.name().rfind("ans_obj[", 0) == 0) out.push_back(&o);
+    for (auto& c : o.children()) walk(*c);
+  };
+  walk(engine.scene_root());
+  return out;
+}
+
 TEST(HintHand, PointsAtTheTopEdgeOfTheRightPieceAndThenIntoTheBox) {
-  for (const Case& c : {Case{"Counting", "ans_obj"}, Case{"Compare", "ans_obj"}}) {
+  for (const Case& c :
+       {Case{"Counting", "McqParent", ""}, Case{"Compare", "McqParent", ""},
+        Case{"Arrangement", "Mcq_parent", "AC_Btn"}, Case{"Arrangement", "Mcq_parent", "DC_Btn"}}) {
     for (Vec2 screen : {Vec2{1440, 1080}, Vec2{2520, 1080}}) {
-      SCOPED_TRACE(c.scene + " " + std::to_string(static_cast<int>(screen.x)));
+      SCOPED_TRACE(c.scene + " " + c.open + " " + std::to_string(static_cast<int>(screen.x)));
       GameWorld world({.scene = c.scene, .screen = screen});
+      if (!c.open.empty()) {
+        world.run_for(1.5);
+        world.driver.tap(*world.find(c.open));
+      }
       ASSERT_TRUE(world.run_until([&] { return world.find("Hint_hand") != nullptr; }, 10));
       // Popped in, not yet gliding.
       world.run_for(0.27);
       Object& hand = *world.find("Hint_hand");
       const Rect picture = world.find("Hint_hand/pop/hand")->world_rect();
       Object* piece = nullptr;
-      for (auto& p : world.find("McqParent")->children()) {
+      for (auto& p : world.find(c.row)->children()) {
         const Vec2 d = p->world_position() - hand.world_position();
         if (std::abs(d.x) < 0.5f && std::abs(d.y) < 0.5f) piece = p.get();
       }
@@ -45,14 +65,16 @@ TEST(HintHand, PointsAtTheTopEdgeOfTheRightPieceAndThenIntoTheBox) {
       EXPECT_LE(bottom, tile.y + tile.h * 0.12f);
       EXPECT_GT(overlap(picture, tile), 0);
 
+      // At the end of its glide the fingertip is in the upper half of a drop box.
       world.run_for(1.55);
-      const Rect box = world.find(c.target)->world_rect();
       const Rect end = world.find("Hint_hand/pop/hand")->world_rect();
-      const float tip = end.y + end.h;
-      EXPECT_GT(tip, box.y);
-      EXPECT_LT(tip, box.y + box.h / 2);
-      EXPECT_GT(end.x + end.w, box.x);
-      EXPECT_LT(end.x, box.x + box.w);
+      const Vec2 tip{end.x + end.w * 0.6f, end.y + end.h};
+      bool pointing = false;
+      for (Object* box : boxes(world.engine)) {
+        const Rect b = box->world_rect();
+        pointing |= tip.x > b.x && tip.x < b.x + b.w && tip.y > b.y && tip.y < b.y + b.h / 2;
+      }
+      EXPECT_TRUE(pointing) << "the fingertip ends at " << tip.x << ", " << tip.y;
     }
   }
 }
