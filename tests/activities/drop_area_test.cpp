@@ -16,16 +16,30 @@ int judged(const GameWorld& world, double since) {
   return n;
 }
 
+struct Case {
+  std::string scene;
+  std::string open;  // a button that opens the activity, if the scene starts on a menu
+  std::string row;   // the container of the answer pieces
+  std::size_t pieces;
+  std::string box;
+};
+
 TEST(DropArea, AFingerJustInsideTheReachIsJudgedJustOutsideItGoesHome) {
-  for (const std::string scene : {"Counting", "Compare"}) {
+  for (const Case& c : {Case{"Counting", "", "McqParent", 3, "ans_obj"},
+                        Case{"Compare", "", "McqParent", 3, "ans_obj"},
+                        Case{"Arrangement", "AC_Btn", "Mcq_parent", 4, "ans_obj[1]"}}) {
     for (Vec2 screen : {Vec2{1440, 1080}, Vec2{2520, 1080}}) {
-      SCOPED_TRACE(scene + " " + std::to_string(static_cast<int>(screen.x)));
-      GameWorld world({.scene = scene, .screen = screen});
-      Object* row = world.find("McqParent");
-      ASSERT_NE(row, nullptr);
-      ASSERT_TRUE(world.run_until([&] { return row->child_count() == 3; }, 5));
+      SCOPED_TRACE(c.scene + " " + std::to_string(static_cast<int>(screen.x)));
+      GameWorld world({.scene = c.scene, .screen = screen});
+      if (!c.open.empty()) {
+        world.run_for(1.5);
+        world.driver.tap(*world.find(c.open));
+      }
+      Object* row = nullptr;
+      ASSERT_TRUE(world.run_until(
+          [&] { return (row = world.find(c.row)) && row->child_count() == c.pieces; }, 8));
       world.run_for(0.2);
-      Object& box = *world.find("ans_obj");
+      Object& box = *world.find(c.box);
       const Rect drawn = box.world_rect();
       // The box reaches 70 canvas units beyond its drawn edge.
       const float reach = 70 * box.world_scale().x;
