@@ -1,5 +1,7 @@
 #include "app/catalogue/catalogue.h"
 
+#include "activities/addsub/add_sub_menu_scene.h"
+#include "activities/addsub/puzzle_scene.h"
 #include "activities/compare/compare_scene.h"
 #include "activities/counting/counting_scene.h"
 #include "app/catalogue/placeholder.h"
@@ -24,9 +26,9 @@ void register_scenes(Engine& engine) {
   scenes.set(scene::Counting, "Counting", activities::build_counting_scene);
   scenes.set(scene::Compare, "Compare", activities::build_compare_scene);
   later(scene::Arrangement, "Arrangement");
-  later(scene::AddSubMenu, "AddSubMenu");
+  scenes.set(scene::AddSubMenu, "AddSubMenu", activities::build_add_sub_menu_scene);
   later(scene::PracticeMenu, "PracticeMenu");
-  later(scene::PuzzleQuiz, "PuzzleQuiz");
+  scenes.set(scene::PuzzleQuiz, "PuzzleQuiz", activities::build_puzzle_scene);
   later(scene::Fun, "Fun");
   later(scene::PracticeTest, "PracticeTest");
   scenes.set(scene::Playground, "Playground", build_playground);
