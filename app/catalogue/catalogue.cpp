@@ -1,6 +1,7 @@
 #include "app/catalogue/catalogue.h"
 
 #include "activities/addsub/add_sub_menu_scene.h"
+#include "activities/addsub/fun_scene.h"
 #include "activities/addsub/puzzle_scene.h"
 #include "activities/compare/compare_scene.h"
 #include "activities/counting/counting_scene.h"
@@ -29,7 +30,7 @@ void register_scenes(Engine& engine) {
   scenes.set(scene::AddSubMenu, "AddSubMenu", activities::build_add_sub_menu_scene);
   later(scene::PracticeMenu, "PracticeMenu");
   scenes.set(scene::PuzzleQuiz, "PuzzleQuiz", activities::build_puzzle_scene);
-  later(scene::Fun, "Fun");
+  scenes.set(scene::Fun, "Fun", activities::build_fun_scene);
   later(scene::PracticeTest, "PracticeTest");
   scenes.set(scene::Playground, "Playground", build_playground);
 }
