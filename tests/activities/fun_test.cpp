@@ -1,0 +1,302 @@
+// Fun addition and subtraction through the headless driver: the sums, the picture kinds, the size
+// table, counting by tapping across both groups, the taken-away pictures, the replay on the win
+// panel with its colouring, and skipping it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "activities/addsub/fun_manager.h"
+#include "activities/addsub/fun_pieces.h"
+#include "activities/framework/answer_piece.h"
+#include "app/audio/audio_controller.h"
+#include "app/frame/prefs_keys.h"
+#include "tests/app/game_world.h"
+
+namespace nb::test {
+namespace {
+
+using activities::AnswerPiece;
+using activities::Fun_Count_Click;
+using activities::Fun_Drop;
+using activities::Fun_manager;
+using app::Audio_controller;
+
+constexpr double kExact = 0.002;
+
+bool is_sum_line(const std::string& line) {
+  static const std::regex sum("[0-9][+-][0-9]=[0-9]");
+  return std::regex_match(line, sum);
+}
+
+class FunTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<GameWorld> world;
+
+  void start(bool addition, std::uint64_t seed = 1) {
+    world.reset();
+    world = std::make_unique<GameWorld>(GameWorldOptions{.seed = seed, .scene = ""});
+    PreferenceStore& prefs = world->engine.prefs();
+    prefs.set_int(app::key::Addition_bool, addition ? 1 : 0);
+    prefs.set_int(app::key::Subtraction_bool, addition ? 0 : 1);
+    // The menu has chosen the girl's voice.
+    prefs.set_int(app::key::BOY, 0);
+    prefs.set_int(app::key::GIRl, 1);
+    world->engine.load_scene("Fun");
+    world->driver.step();
+    started = world->now();
+  }
+  Fun_manager& manager() { return *Fun_manager::instance_Fun_manager.get(); }
+  Audio_controller& audio() { return *Audio_controller::instance_audioC.get(); }
+
+  static std::vector<Object*> live_children(Object& parent) {
+    std::vector<Object*> out;
+    for (auto& c : parent.children())
+      if (!c->removing()) out.push_back(c.get());
+    return out;
+  }
+  std::vector<Object*> named(Object& parent, const std::string& prefix) {
+    std::vector<Object*> out;
+    for (Object* o : live_children(parent))
+      if (o->name().rfind(prefix, 0) == 0) out.push_back(o);
+    return out;
+  }
+  std::vector<Object*> pieces() { return live_children(*manager().Mcq_Parent); }
+  Object& piece_of(int digit) {
+    for (Object* o : pieces())
+      if (o->get<AnswerPiece>()->size == digit) return *o;
+    ADD_FAILURE() << "no piece " << digit;
+    return *pieces().front();
+  }
+  int questions_asked() {
+    const auto lines = world->texts("log");
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), is_sum_line));
+  }
+  void until_laid_out() {
+    world->run_until([&] { return questions_asked() > 0 && pieces().size() == 3; });
+    world->run_until([&] { return manager().state() == Fun_manager::State::Answering; }, 1);
+  }
+  void tap_skip() {
+    const int before = questions_asked();
+    world->driver.tap(*world->find("skip_button"));
+    world->run_until([&] { return questions_asked() > before; }, 1);
+  }
+  void find_question(int n1, int n2) {
+    world->run_until([&] { return questions_asked() > 0; });
+    for (int i = 0; i < 2000 && !(manager().Number_1 == n1 && manager().Number_2 == n2); ++i)
+      tap_skip();
+    ASSERT_EQ(manager().Number_1, n1);
+    ASSERT_EQ(manager().Number_2, n2);
+    until_laid_out();
+  }
+  double after_now() const { return world->now() + world->frame() / 2; }
+  double started = 0;
+};
+
+TEST_F(FunTest, SumsKeepToTheirRangesAndKindsComeOncePerCycle) {
+  for (const bool addition : {true, false}) {
+    SCOPED_TRACE(addition ? "addition" : "subtraction");
+    start(addition, 21);
+    world->run_until([&] { return questions_asked() > 0; });
+    EXPECT_NEAR(world->now(), started + 1.3, kExact);
+    EXPECT_NEAR(world->first("sound", "sound fun_in"), started + 1.1, kExact);
+    int previous = 0;
+    std::vector<int> kinds;
+    std::set<int> results;
+    for (int q = 0; q < 180; ++q) {
+      const Fun_manager& m = manager();
+      EXPECT_NE(m.Number_2, previous) << "question " << q;
+      previous = m.Number_2;
+      EXPECT_GE(m.Number_2, 1);
+      EXPECT_EQ(m.Ans, addition ? m.Number_1 + m.Number_2 : m.Number_1 - m.Number_2);
+      EXPECT_EQ(m.Quiz_ans_obj->get<Fun_Drop>()->size, m.Ans);
+      EXPECT_EQ(m.A->get<Text>()->text(), std::to_string(m.Number_1));
+      EXPECT_EQ(m.B->get<Text>()->text(), std::to_string(m.Number_2));
+      EXPECT_EQ(m.plusObj->shown(), addition);
+      EXPECT_EQ(m.plus_2Obj->shown(), addition);
+      EXPECT_EQ(m.minusObj->shown(), !addition);
+      results.insert(m.Ans);
+      kinds.push_back(m.Random_itomNo);
+      tap_skip();
+    }
+    const std::set<int> expected = addition ? std::set<int>{2, 3, 4, 5, 6, 7, 8, 9}
+                                            : std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(results, expected);
+    // The nine kinds once each before any repeats; from then on the pool is refilled without the
+    // kind just shown, so each later cycle holds the eight others once each.
+    EXPECT_EQ(std::set<int>(kinds.begin(), kinds.begin() + 9).size(), 9u);
+    for (std::size_t c = 9; c + 8 <= kinds.size(); c += 8) {
+      const std::set<int> cycle(kinds.begin() + static_cast<long>(c),
+                                kinds.begin() + static_cast<long>(c + 8));
+      EXPECT_EQ(cycle.size(), 8u) << "cycle at " << c;
+      EXPECT_EQ(cycle.count(kinds[c - 1]), 0u) << "cycle at " << c;
+    }
+    for (std::size_t i = 1; i < kinds.size(); ++i) EXPECT_NE(kinds[i], kinds[i - 1]) << i;
+  }
+}
+
+TEST_F(FunTest, TheLargerGroupSetsThePictureSize) {
+  const struct {
+    bool addition;
+    int n1, n2;
+    float s;
+  } cases[] = {{true, 2, 1, 0.4f},  {true, 2, 2, 0.4f},   {true, 3, 4, 0.3f},
+               {true, 4, 5, 0.25f}, {true, 1, 1, 0.5f},   {false, 9, 8, 0.25f},
+               {false, 1, 1, 0.5f}, {false, 4, 2, 0.3f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n1) + (c.addition ? "+" : "-") + std::to_string(c.n2));
+    start(c.addition, 4);
+    find_question(c.n1, c.n2);
+    const Fun_manager& m = manager();
+    const auto k = static_cast<std::size_t>(m.Random_itomNo);
+    for (const auto* templates : {&m.add_Obj, &m.Sub_Obj, &m.win_itom})
+      EXPECT_FLOAT_EQ((*templates)[k]->scale().x, c.s);
+    for (Object* parent : {m.L_Obj_Parent.get(), m.R_Obj_parent.get(), m.Sub_obj_parent.get()})
+      for (Object* o : live_children(*parent)) EXPECT_FLOAT_EQ(o->scale().x, c.s) << o->name();
+  }
+}
+
+TEST_F(FunTest, TapsCountAcrossBothGroupsOnceEachInTheGirlsVoice) {
+  start(true, 6);
+  find_question(3, 4);
+  Fun_manager& m = manager();
+  const auto left = live_children(*m.L_Obj_Parent);
+  const auto right = live_children(*m.R_Obj_parent);
+  ASSERT_EQ(left.size(), 3u);
+  ASSERT_EQ(right.size(), 4u);
+  const double since = after_now();
+  const std::vector<Object*> taps = {left[1], right[2], left[1], left[0], right[0], right[2]};
+  for (Object* o : taps) world->driver.tap(*o);
+  EXPECT_EQ(m.CountNo, 4);
+  const auto badges = named(*m.Sub_obj_parent, "countImageNo");
+  ASSERT_EQ(badges.size(), 4u);
+  const std::vector<Object*> counted = {left[1], right[2], left[0], right[0]};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(badges[i]->get<Text>()->text(), std::to_string(i + 1));
+    EXPECT_NEAR(badges[i]->world_position().x, counted[i]->world_position().x, 0.5f);
+  }
+  EXPECT_EQ(world->texts("sound", since),
+            (std::vector<std::string>{"sound G_number_sound[1]", "sound G_number_sound[2]",
+                                      "sound G_number_sound[3]", "sound G_number_sound[4]"}));
+  // Counting is not touching a piece: the hint goes on.
+  EXPECT_TRUE(m.Hint_on);
+
+  // After the answer the pictures count no more.
+  world->driver.drag(piece_of(m.Ans), world->driver.center_of(*m.Quiz_ans_obj));
+  const double won = after_now();
+  world->driver.tap(*left[2]);
+  world->driver.tap(*right[1]);
+  EXPECT_EQ(m.CountNo, 4);
+  for (const auto& s : world->texts("sound", won))
+    EXPECT_EQ(s.find("G_number_sound"), std::string::npos) << s;
+}
+
+TEST_F(FunTest, SubtractionShowsItsLastPicturesTakenAwayAndSixMinusSixTakesThemAll) {
+  const struct {
+    int n1, n2;
+  } cases[] = {{7, 3}, {6, 6}, {9, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n1) + "-" + std::to_string(c.n2));
+    start(false, 9);
+    find_question(c.n1, c.n2);
+    Fun_manager& m = manager();
+    const auto group = live_children(*m.Sub_obj_parent);
+    ASSERT_EQ(static_cast<int>(group.size()), c.n1);
+    const std::string k = std::to_string(m.Random_itomNo);
+    for (int i = 0; i < c.n1; ++i) {
+      Object& p = *group[static_cast<std::size_t>(i)];
+      const bool taken = i >= c.n1 - c.n2;
+      EXPECT_EQ(p.name(), (taken ? "Sub_Obj[" : "add_Obj[") + k + "]") << i;
+      // Taken away: greyed, crossed out, and not counted.
+      EXPECT_EQ(p.get<Fun_Count_Click>() != nullptr, !taken);
+      if (taken) {
+        EXPECT_TRUE(p.find_child(activities::kTakenAwayMark)->shown());
+        EXPECT_FLOAT_EQ(p.get<Image>()->color.a, m.Sub_Color.a);
+      }
+    }
+    EXPECT_EQ(m.Ans, c.n1 - c.n2);
+    EXPECT_EQ(m.Quiz_ans_obj->get<Fun_Drop>()->size, c.n1 - c.n2);
+  }
+}
+
+TEST_F(FunTest, TheReplayCountsEachGroupFromOneAndColoursTheTakenAwayPictures) {
+  const struct {
+    bool addition;
+    int n1, n2;
+    std::vector<std::string> said;
+  } cases[] = {
+      {true, 2, 3, {"G_number_sound[1]", "G_number_sound[2]", "plus", "G_number_sound[1]",
+                    "G_number_sound[2]", "G_number_sound[3]", "G_number_sound[2]", "G_plus",
+                    "G_number_sound[3]", "G_equal", "G_number_sound[5]"}},
+      {false, 4, 2, {"G_number_sound[1]", "G_number_sound[2]", "G_number_sound[3]",
+                     "G_number_sound[4]", "minus", "G_number_sound[1]", "G_number_sound[2]",
+                     "G_number_sound[4]", "G_minus", "G_number_sound[2]", "G_equal",
+                     "G_number_sound[2]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.addition ? "addition" : "subtraction");
+    start(c.addition, 12);
+    find_question(c.n1, c.n2);
+    Fun_manager& m = manager();
+    world->driver.drag(piece_of(m.Ans), world->driver.center_of(*m.Quiz_ans_obj));
+    world->run_until([&] { return m.Win_Panel->shown(); }, 2);
+    const double opened = world->now();
+    EXPECT_FALSE(m.win_middle_Symbol->shown());
+    EXPECT_FALSE(m.win__itom_text->shown());
+    if (!c.addition) {
+      // Once the minus is said, the taken-away pictures grey one by one, each with its cross.
+      world->run_until([&] { return world->first("sound", "sound minus", opened) >= 0; }, 10);
+      const auto remaining = live_children(*m.win_Sub_itom_parent);
+      const auto taken = live_children(*m.win_SO_itom_parent);
+      ASSERT_EQ(remaining.size(), 2u);
+      ASSERT_EQ(taken.size(), 2u);
+      for (Object* t : taken) EXPECT_FALSE(t->find_child(activities::kTakenAwayMark)->shown());
+      world->run_until([&] { return taken[0]->find_child(activities::kTakenAwayMark)->shown(); });
+      EXPECT_FALSE(taken[1]->find_child(activities::kTakenAwayMark)->shown());
+      world->run_for(0.35);
+      EXPECT_FLOAT_EQ(taken[0]->get<Image>()->color.a, m.Sub_Color.a);
+      for (Object* r : remaining) EXPECT_FLOAT_EQ(r->get<Image>()->color.a, 1.f);
+    }
+    const int asked = questions_asked();
+    world->run_until([&] { return questions_asked() > asked; }, 30);
+    const double next = world->now() - kExact;
+    std::vector<std::string> said;
+    for (const auto& e : world->events(opened))
+      if (e.kind == "sound" && e.t < next) said.push_back(e.text.substr(6));
+    EXPECT_EQ(said, c.said);
+    if (c.addition) {
+      EXPECT_EQ(live_children(*m.win_L_itom_parent).size(), 0u);  // cleared by the next question
+    }
+  }
+}
+
+TEST_F(FunTest, SkippingDuringTheReplayStopsCountingColouringAndSoundAtOnce) {
+  start(false, 13);
+  find_question(5, 3);
+  Fun_manager& m = manager();
+  world->driver.drag(piece_of(m.Ans), world->driver.center_of(*m.Quiz_ans_obj));
+  world->run_until([&] { return m.Win_Panel->shown(); }, 2);
+  const double opened = world->now();
+  world->run_until([&] { return world->first("sound", "sound minus", opened) >= 0; }, 10);
+  const int asked = questions_asked();
+  const double skipped = after_now();
+  world->driver.tap(*world->find("skip_button"));
+  world->driver.step();
+  EXPECT_EQ(questions_asked(), asked + 1);
+  EXPECT_FALSE(m.Win_Panel->shown());
+  world->run_for(3);
+  // The next question's pieces and pictures appear; nothing of the replay is said or shown again.
+  for (const std::string& s : world->texts("sound", skipped)) {
+    EXPECT_EQ(s.find("G_number_sound"), std::string::npos) << s;
+    EXPECT_EQ(s.find("G_minus"), std::string::npos) << s;
+  }
+  EXPECT_TRUE(live_children(*m.win_SO_itom_parent).empty());
+}
+
+}  // namespace
+}  // namespace nb::test
