@@ -15,6 +15,28 @@ Object& add_slot(Object& parent, std::string name, Vec2 at) {
   return slot;
 }
 
+Object& add_board(Object& parent, Vec2 at, Vec2 size) {
+  Object& board = parent.add_child("board");
+  board.set_anchored_position(at);
+  board.set_size(size);
+  auto& image = board.add<Image>();
+  image.sprite = "panel";
+  image.raycast = false;
+  return board;
+}
+
+std::vector<ObjRef> add_choice_row(Object& canvas, float x, float y, float step) {
+  std::vector<ObjRef> places;
+  for (int i = 0; i < 3; ++i) {
+    Object& marker = canvas.add_child(field_name("Mcq_Pos", i));
+    marker.set_anchor({0.5f, 1});
+    marker.set_anchored_position({x + step * static_cast<float>(i - 1), y});
+    marker.set_size({0, 0});
+    places.push_back(&marker);
+  }
+  return places;
+}
+
 Object& add_sign(Object& parent, std::string name, std::string sprite, Vec2 at, float size) {
   return app::add_picture(parent, std::move(name), std::move(sprite), at, {size, size});
 }

@@ -66,27 +66,13 @@ Clip Fun_manager::instruction() const {
 }
 
 void Fun_manager::random_Addition_no() {
-  const Sum s = draw_addition(engine().random(), Old2, 1);
-  Number_1 = s.Number_1;
-  Number_2 = s.Number_2;
-  Ans = s.Ans;
+  take_sum(*this, draw_addition(engine().random(), Old2, 1), '+');
   win_middle_Symbol->get<Text>()->set_text("+");
-  const std::string line = sum_steps(s, '+').back();
-  win__itom_text->get<Text>()->set_text(line);
-  engine().log(line);
-  Old2 = Number_2;
 }
 
 void Fun_manager::random_Subtracion_no() {
-  const Sum s = draw_subtraction(engine().random(), Old2);
-  Number_1 = s.Number_1;
-  Number_2 = s.Number_2;
-  Ans = s.Ans;
-  const std::string line = sum_steps(s, '-').back();
-  win__itom_text->get<Text>()->set_text(line);
+  take_sum(*this, draw_subtraction(engine().random(), Old2), '-');
   win_middle_Symbol->get<Text>()->set_text("-");
-  engine().log(line);
-  Old2 = Number_2;
 }
 
 void Fun_manager::RandomPos() {
@@ -150,10 +136,7 @@ Sequence Fun_manager::spawn_obj() {
   }
   RandomPos();
   const int val1 = Ans;
-  std::vector<int> digits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-  digits.erase(std::find(digits.begin(), digits.end(), val1));
-  const int val2 = take_random(engine().random(), digits);
-  const int val3 = take_random(engine().random(), digits);
+  const auto [val2, val3] = other_digits(engine().random(), val1);
   place_with_bubble(*mcq_number[at(val2)], *Mcq_Pos[at(pos2)], *Mcq_Parent);
   co_await wait(0.1);
   place_with_bubble(*mcq_number[at(val1)], *Mcq_Pos[at(pos1)], *Mcq_Parent);
@@ -234,20 +217,12 @@ Sequence Fun_manager::itom_spawn() {
     }
   }
   co_await wait(0.5);
-
-  Text& line = *win__itom_text->get<Text>();
-  line.set_text("");
-  win__itom_text->set_shown(true);
-  if (auto* audio = Audio_controller::instance_audioC.get()) {
-    const SumVoice voice{&audio->G_number_sound, Addition_bool ? &audio->G_plus : &audio->G_minus,
-                         &audio->G_equal};
-    for (const ReadStep& step : read_out({n1, n2, Ans}, Addition_bool ? '+' : '-', voice)) {
-      line.set_text(step.text);
-      app::play_sound(step.clip);
-      co_await wait_until(app::sound_silent);
-    }
-  }
-  invoke("next_Fun_que", 1.0);
+  auto* audio = Audio_controller::instance_audioC.get();
+  if (!audio) co_return;
+  const SumVoice voice{&audio->G_number_sound, Addition_bool ? &audio->G_plus : &audio->G_minus,
+                       &audio->G_equal};
+  start_sequence(read_sum(*this, *win__itom_text, {n1, n2, Ans}, Addition_bool ? '+' : '-',
+                          voice, "next_Fun_que"));
 }
 
 const Operations& Fun_manager::operations() const {

@@ -98,12 +98,7 @@ void build_fun_scene(Engine&, Object& root) {
   slot.add<Fun_Drop>();
   m.Quiz_ans_obj = &slot;
 
-  Object& board = canvas.add_child("board");
-  board.set_anchored_position(kBoardAt);
-  board.set_size(kBoardSize);
-  auto& board_image = board.add<Image>();
-  board_image.sprite = "panel";
-  board_image.raycast = false;
+  Object& board = add_board(canvas, kBoardAt, kBoardSize);
   add_group(board, "L_Obj_Pos", -kGroupX, kGroupArea, kPictureSize, m.L_Obj_Pos);
   add_group(board, "R_Obj_Pos", kGroupX, kGroupArea, kPictureSize, m.R_Obj_Pos);
   add_group(board, "Sub_Obj_Pos", 0, kSubArea, kPictureSize, m.Sub_Obj_Pos);
@@ -112,13 +107,7 @@ void build_fun_scene(Engine&, Object& root) {
   m.R_Obj_parent = &add_container(board, "R_Obj_parent");
   m.Sub_obj_parent = &add_container(board, "Sub_obj_parent");
 
-  for (int i = 0; i < 3; ++i) {
-    Object& marker = canvas.add_child(field_name("Mcq_Pos", i));
-    marker.set_anchor({0.5f, 1});
-    marker.set_anchored_position({kRowStep * static_cast<float>(i - 1), kRowY});
-    marker.set_size({0, 0});
-    m.Mcq_Pos.push_back(&marker);
-  }
+  m.Mcq_Pos = add_choice_row(canvas, 0, kRowY, kRowStep);
   m.Mcq_Parent = &add_container(canvas, "Mcq_Parent");
 
   // "Drop" serves right, wrong and idle alike: the friendly lean suits all three.

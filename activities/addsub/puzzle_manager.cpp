@@ -113,25 +113,11 @@ Clip Puzzle_manager::instruction() const {
 }
 
 void Puzzle_manager::random_Addition_no() {
-  const Sum s = draw_addition(engine().random(), Old2, 0);
-  Number_1 = s.Number_1;
-  Number_2 = s.Number_2;
-  Ans = s.Ans;
-  const std::string line = sum_steps(s, '+').back();
-  win__itom_text->get<Text>()->set_text(line);
-  engine().log(line);
-  Old2 = Number_2;
+  take_sum(*this, draw_addition(engine().random(), Old2, 0), '+');
 }
 
 void Puzzle_manager::random_Subtracion_no() {
-  const Sum s = draw_subtraction(engine().random(), Old2);
-  Number_1 = s.Number_1;
-  Number_2 = s.Number_2;
-  Ans = s.Ans;
-  const std::string line = sum_steps(s, '-').back();
-  win__itom_text->get<Text>()->set_text(line);
-  engine().log(line);
-  Old2 = Number_2;
+  take_sum(*this, draw_subtraction(engine().random(), Old2), '-');
 }
 
 void Puzzle_manager::RandomPos() {
@@ -199,10 +185,9 @@ Sequence Puzzle_manager::spawn_Quiz_obj() {
       ->set_enabled(false);
   co_await wait(0.1);
   val1 = Ans;
-  std::vector<int> digits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-  digits.erase(digits.begin() + val1);
-  val2 = take_random(engine().random(), digits);
-  const int val3 = take_random(engine().random(), digits);
+  const auto others = other_digits(engine().random(), val1);
+  val2 = others[0];
+  const int val3 = others[1];
   place_with_bubble(*mcq_number[at(val2)], *Mcq_Pos[at(pos2)], *Mcq_Parent);
   co_await wait(0.1);
   place_with_bubble(*mcq_number[at(val1)], *Mcq_Pos[at(pos1)], *Mcq_Parent);
@@ -248,20 +233,13 @@ void Puzzle_manager::on_win_panel_open() {
 
 Sequence Puzzle_manager::itom_spawn() {
   co_await wait(1.2);
-  Text& line = *win__itom_text->get<Text>();
-  line.set_text("");
-  win__itom_text->set_shown(true);
-  if (auto* audio = Audio_controller::instance_audioC.get()) {
-    const Sum sum{Number_1, Number_2, Ans};
-    const SumVoice voice{&audio->number_sound, Addition_bool ? &audio->plus : &audio->minus,
-                         &audio->equal};
-    for (const ReadStep& step : read_out(sum, Addition_bool ? '+' : '-', voice)) {
-      line.set_text(step.text);
-      app::play_sound(step.clip);
-      co_await wait_until(app::sound_silent);
-    }
-  }
-  invoke(Puzzle_bool ? "next_puzzle_que" : "next_Quiz_que", 1.0);
+  auto* audio = Audio_controller::instance_audioC.get();
+  if (!audio) co_return;
+  const SumVoice voice{&audio->number_sound, Addition_bool ? &audio->plus : &audio->minus,
+                       &audio->equal};
+  start_sequence(read_sum(*this, *win__itom_text, {Number_1, Number_2, Ans},
+                          Addition_bool ? '+' : '-', voice,
+                          Puzzle_bool ? "next_puzzle_que" : "next_Quiz_que"));
 }
 
 const Operations& Puzzle_manager::operations() const {

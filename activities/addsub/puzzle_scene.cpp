@@ -36,13 +36,7 @@ void build_puzzle_scene(Engine&, Object& root) {
   auto& m = manager_object.add<Puzzle_manager>();
   m.MyCanvas = canvas.get<Canvas>();
 
-  Object& board = canvas.add_child("board");
-  board.set_anchored_position(kBoardAt);
-  board.set_size(kBoardSize);
-  auto& board_image = board.add<Image>();
-  board_image.sprite = "panel";
-  board_image.raycast = false;
-
+  add_board(canvas, kBoardAt, kBoardSize);
   for (int i = 0; i < 3; ++i) {
     Object& marker = canvas.add_child(field_name("Obj_Pos", i));
     marker.set_anchored_position({kSumX[i], kSumY});
@@ -63,13 +57,7 @@ void build_puzzle_scene(Engine&, Object& root) {
   m.Quiz_ans_obj = &quiz;
   m.Obj_Parent = &add_container(canvas, "Obj_Parent");
 
-  for (int i = 0; i < 3; ++i) {
-    Object& marker = canvas.add_child(field_name("Mcq_Pos", i));
-    marker.set_anchor({0.5f, 1});
-    marker.set_anchored_position({kBoardAt.x + kRowStep * static_cast<float>(i - 1), kRowY});
-    marker.set_size({0, 0});
-    m.Mcq_Pos.push_back(&marker);
-  }
+  m.Mcq_Pos = add_choice_row(canvas, kBoardAt.x, kRowY, kRowStep);
   m.Mcq_Parent = &add_container(canvas, "Mcq_Parent");
 
   // One boy per mode, in the same place; "Drop" serves right, wrong and idle alike, so his

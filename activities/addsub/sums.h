@@ -25,6 +25,23 @@ Sum draw_subtraction(Random& random, int old2);
 // The sum line as it grows while it is read: "3", "3+", "3+4", "3+4=", "3+4=7".
 std::array<std::string, 5> sum_steps(const Sum& sum, char sign);
 
+// The two wrong choices beside `answer`: any two different digits other than it, with no
+// preference for digits near it.
+std::array<int, 2> other_digits(Random& random, int answer);
+
+// What a controller of these scenes holds of its sum, and how it takes on a new one: the numbers,
+// the sum line on the win panel (hidden until read), the debug log, and Old2 for the next draw.
+template <class Controller>
+void take_sum(Controller& c, const Sum& s, char sign) {
+  c.Number_1 = s.Number_1;
+  c.Number_2 = s.Number_2;
+  c.Ans = s.Ans;
+  const std::string line = sum_steps(s, sign).back();
+  c.win__itom_text->template get<Text>()->set_text(line);
+  c.engine().log(line);
+  c.Old2 = c.Number_2;
+}
+
 // The voice of a read-out: its numbers 0..9, the sign's word and "equals".
 struct SumVoice {
   const std::vector<Clip>* numbers = nullptr;
@@ -32,12 +49,10 @@ struct SumVoice {
   const Clip* equal = nullptr;
 };
 
-// One step of reading the sum aloud: the line as it stands, and what is said as it appears.
-struct ReadStep {
-  std::string text;
-  Clip clip;
-};
-// The five steps of reading the sum: each number with its own clip, the sign and "equals".
-std::array<ReadStep, 5> read_out(const Sum& sum, char sign, const SumVoice& voice);
+// The end of a win panel, run as a timed sequence of `owner`: `line` is shown empty, the sum is
+// read a step at a time, each shown as it is said and each waiting for silence, and 1 s after
+// the last clip `next` starts the next question.
+Sequence read_sum(Component& owner, Object& line, Sum sum, char sign, SumVoice voice,
+                  std::string next);
 
 }  // namespace nb::activities

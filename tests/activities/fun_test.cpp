@@ -16,6 +16,7 @@
 #include "activities/framework/answer_piece.h"
 #include "app/audio/audio_controller.h"
 #include "app/frame/prefs_keys.h"
+#include "tests/activities/sum_scene_test.h"
 #include "tests/app/game_world.h"
 
 namespace nb::test {
@@ -29,36 +30,23 @@ using app::Audio_controller;
 
 constexpr double kExact = 0.002;
 
-bool is_sum_line(const std::string& line) {
-  static const std::regex sum("[0-9][+-][0-9]=[0-9]");
-  return std::regex_match(line, sum);
-}
-
-class FunTest : public ::testing::Test {
+class FunTest : public SumSceneTest<Fun_manager> {
  protected:
-  std::unique_ptr<GameWorld> world;
-
   void start(bool addition, std::uint64_t seed = 1) {
-    world.reset();
-    world = std::make_unique<GameWorld>(GameWorldOptions{.seed = seed, .scene = ""});
-    PreferenceStore& prefs = world->engine.prefs();
-    prefs.set_int(app::key::Addition_bool, addition ? 1 : 0);
-    prefs.set_int(app::key::Subtraction_bool, addition ? 0 : 1);
     // The menu has chosen the girl's voice.
-    prefs.set_int(app::key::BOY, 0);
-    prefs.set_int(app::key::GIRl, 1);
-    world->engine.load_scene("Fun");
-    world->driver.step();
-    started = world->now();
+    open("Fun",
+         {{app::key::Addition_bool, addition ? 1 : 0},
+          {app::key::Subtraction_bool, addition ? 0 : 1},
+          {app::key::BOY, 0},
+          {app::key::GIRl, 1}},
+         seed, "");
   }
-  Fun_manager& manager() { return *Fun_manager::instance_Fun_manager.get(); }
-  Audio_controller& audio() { return *Audio_controller::instance_audioC.get(); }
-
-  static std::vector<Object*> live_children(Object& parent) {
-    std::vector<Object*> out;
-    for (auto& c : parent.children())
-      if (!c->removing()) out.push_back(c.get());
-    return out;
+  Fun_manager& manager() override { return *Fun_manager::instance_Fun_manager.get(); }
+  Object& piece_of(int digit) {
+    for (Object* o : pieces())
+      if (o->get<AnswerPiece>()->size == digit) return *o;
+    ADD_FAILURE() << "no piece " << digit;
+    return *pieces().front();
   }
   std::vector<Object*> named(Object& parent, const std::string& prefix) {
     std::vector<Object*> out;
@@ -66,36 +54,9 @@ class FunTest : public ::testing::Test {
       if (o->name().rfind(prefix, 0) == 0) out.push_back(o);
     return out;
   }
-  std::vector<Object*> pieces() { return live_children(*manager().Mcq_Parent); }
-  Object& piece_of(int digit) {
-    for (Object* o : pieces())
-      if (o->get<AnswerPiece>()->size == digit) return *o;
-    ADD_FAILURE() << "no piece " << digit;
-    return *pieces().front();
+  void find_sum(int n1, int n2) {
+    find_question([&](const Fun_manager& m) { return m.Number_1 == n1 && m.Number_2 == n2; });
   }
-  int questions_asked() {
-    const auto lines = world->texts("log");
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), is_sum_line));
-  }
-  void until_laid_out() {
-    world->run_until([&] { return questions_asked() > 0 && pieces().size() == 3; });
-    world->run_until([&] { return manager().state() == Fun_manager::State::Answering; }, 1);
-  }
-  void tap_skip() {
-    const int before = questions_asked();
-    world->driver.tap(*world->find("skip_button"));
-    world->run_until([&] { return questions_asked() > before; }, 1);
-  }
-  void find_question(int n1, int n2) {
-    world->run_until([&] { return questions_asked() > 0; });
-    for (int i = 0; i < 2000 && !(manager().Number_1 == n1 && manager().Number_2 == n2); ++i)
-      tap_skip();
-    ASSERT_EQ(manager().Number_1, n1);
-    ASSERT_EQ(manager().Number_2, n2);
-    until_laid_out();
-  }
-  double after_now() const { return world->now() + world->frame() / 2; }
-  double started = 0;
 };
 
 TEST_F(FunTest, SumsKeepToTheirRangesAndKindsComeOncePerCycle) {
@@ -151,7 +112,7 @@ TEST_F(FunTest, TheLargerGroupSetsThePictureSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.n1) + (c.addition ? "+" : "-") + std::to_string(c.n2));
     start(c.addition, 4);
-    find_question(c.n1, c.n2);
+    find_sum(c.n1, c.n2);
     const Fun_manager& m = manager();
     const auto k = static_cast<std::size_t>(m.Random_itomNo);
     for (const auto* templates : {&m.add_Obj, &m.Sub_Obj, &m.win_itom})
@@ -163,7 +124,7 @@ TEST_F(FunTest, TheLargerGroupSetsThePictureSize) {
 
 TEST_F(FunTest, TapsCountAcrossBothGroupsOnceEachInTheGirlsVoice) {
   start(true, 6);
-  find_question(3, 4);
+  find_sum(3, 4);
   Fun_manager& m = manager();
   const auto left = live_children(*m.L_Obj_Parent);
   const auto right = live_children(*m.R_Obj_parent);
@@ -187,7 +148,7 @@ TEST_F(FunTest, TapsCountAcrossBothGroupsOnceEachInTheGirlsVoice) {
   EXPECT_TRUE(m.Hint_on);
 
   // After the answer the pictures count no more.
-  world->driver.drag(piece_of(m.Ans), world->driver.center_of(*m.Quiz_ans_obj));
+  drop(piece_of(m.Ans), *m.Quiz_ans_obj);
   const double won = after_now();
   world->driver.tap(*left[2]);
   world->driver.tap(*right[1]);
@@ -203,7 +164,7 @@ TEST_F(FunTest, SubtractionShowsItsLastPicturesTakenAwayAndSixMinusSixTakesThemA
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.n1) + "-" + std::to_string(c.n2));
     start(false, 9);
-    find_question(c.n1, c.n2);
+    find_sum(c.n1, c.n2);
     Fun_manager& m = manager();
     const auto group = live_children(*m.Sub_obj_parent);
     ASSERT_EQ(static_cast<int>(group.size()), c.n1);
@@ -241,9 +202,9 @@ TEST_F(FunTest, TheReplayCountsEachGroupFromOneAndColoursTheTakenAwayPictures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.addition ? "addition" : "subtraction");
     start(c.addition, 12);
-    find_question(c.n1, c.n2);
+    find_sum(c.n1, c.n2);
     Fun_manager& m = manager();
-    world->driver.drag(piece_of(m.Ans), world->driver.center_of(*m.Quiz_ans_obj));
+    drop(piece_of(m.Ans), *m.Quiz_ans_obj);
     world->run_until([&] { return m.Win_Panel->shown(); }, 2);
     const double opened = world->now();
     EXPECT_FALSE(m.win_middle_Symbol->shown());
@@ -277,9 +238,9 @@ TEST_F(FunTest, TheReplayCountsEachGroupFromOneAndColoursTheTakenAwayPictures) {
 
 TEST_F(FunTest, SkippingDuringTheReplayStopsCountingColouringAndSoundAtOnce) {
   start(false, 13);
-  find_question(5, 3);
+  find_sum(5, 3);
   Fun_manager& m = manager();
-  world->driver.drag(piece_of(m.Ans), world->driver.center_of(*m.Quiz_ans_obj));
+  drop(piece_of(m.Ans), *m.Quiz_ans_obj);
   world->run_until([&] { return m.Win_Panel->shown(); }, 2);
   const double opened = world->now();
   world->run_until([&] { return world->first("sound", "sound minus", opened) >= 0; }, 10);

@@ -18,6 +18,7 @@
 #include "activities/framework/answer_piece.h"
 #include "app/audio/audio_controller.h"
 #include "app/frame/prefs_keys.h"
+#include "tests/activities/sum_scene_test.h"
 #include "tests/app/game_world.h"
 
 namespace nb::test {
@@ -41,20 +42,13 @@ struct Mode {
 };
 const Mode kModes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
 
-bool is_sum_line(const std::string& line) {
-  static const std::regex sum("[0-9][+-][0-9]=[0-9]");
-  return std::regex_match(line, sum);
-}
-
 void expect_at(Vec2 actual, Vec2 expected, const std::string& what = "") {
   EXPECT_NEAR(actual.x, expected.x, 0.5f) << what;
   EXPECT_NEAR(actual.y, expected.y, 0.5f) << what;
 }
 
-class PuzzleTest : public ::testing::Test {
+class PuzzleTest : public SumSceneTest<Puzzle_manager> {
  protected:
-  std::unique_ptr<GameWorld> world;
-
   // The keys are written as the home screen and the menu write them, then the scene opens.
   void start(Mode mode, std::uint64_t seed = 1, const std::string& prefs_file = "") {
     start_with(mode.addition ? 1 : 0, mode.addition ? 0 : 1, mode.puzzle ? 1 : 0,
@@ -62,31 +56,19 @@ class PuzzleTest : public ::testing::Test {
   }
   void start_with(int add, int sub, int puzzle, int quiz, std::uint64_t seed = 1,
                   const std::string& prefs_file = "") {
-    world.reset();
-    world = std::make_unique<GameWorld>(
-        GameWorldOptions{.seed = seed, .scene = "", .prefs_file = prefs_file});
-    PreferenceStore& prefs = world->engine.prefs();
-    prefs.set_int(app::key::Addition_bool, add);
-    prefs.set_int(app::key::Subtraction_bool, sub);
-    prefs.set_int(app::key::Puzzle_bool, puzzle);
-    prefs.set_int(app::key::Quiz_bool, quiz);
     // The menu has chosen the boy's voice.
-    prefs.set_int(app::key::BOY, 1);
-    prefs.set_int(app::key::GIRl, 0);
-    world->engine.load_scene("PuzzleQuiz");
-    world->driver.step();
-    started = world->now();
+    open("PuzzleQuiz",
+         {{app::key::Addition_bool, add},
+          {app::key::Subtraction_bool, sub},
+          {app::key::Puzzle_bool, puzzle},
+          {app::key::Quiz_bool, quiz},
+          {app::key::BOY, 1},
+          {app::key::GIRl, 0}},
+         seed, prefs_file);
   }
-  Puzzle_manager& manager() { return *Puzzle_manager::instance_Puzzle_manager.get(); }
+  Puzzle_manager& manager() override { return *Puzzle_manager::instance_Puzzle_manager.get(); }
   Audio_controller& audio() { return *Audio_controller::instance_audioC.get(); }
 
-  static std::vector<Object*> live_children(Object& parent) {
-    std::vector<Object*> out;
-    for (auto& c : parent.children())
-      if (!c->removing()) out.push_back(c.get());
-    return out;
-  }
-  std::vector<Object*> pieces() { return live_children(*manager().Mcq_Parent); }
   std::vector<Object*> sum_objects() { return live_children(*manager().Obj_Parent); }
   Object& piece_of(int digit, int nth = 0) {
     for (Object* o : pieces())
@@ -95,30 +77,7 @@ class PuzzleTest : public ::testing::Test {
     ADD_FAILURE() << "no free piece " << digit;
     return *pieces().front();
   }
-  int questions_asked() {
-    const auto lines = world->texts("log");
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), is_sum_line));
-  }
-  void until_laid_out() {
-    world->run_until([&] { return questions_asked() > 0 && pieces().size() == 3; });
-    world->run_until([&] { return manager().state() == Puzzle_manager::State::Answering; }, 1);
-  }
-  void tap_skip() {
-    const int before = questions_asked();
-    world->driver.tap(*world->find("skip_button"));
-    world->run_until([&] { return questions_asked() > before; }, 1);
-  }
-  void find_question(const std::function<bool(const Puzzle_manager&)>& wanted) {
-    world->run_until([&] { return questions_asked() > 0; });
-    for (int i = 0; i < 2000 && !wanted(manager()); ++i) tap_skip();
-    ASSERT_TRUE(wanted(manager())) << "no such question in 2000";
-    until_laid_out();
-  }
-  void drop(Object& piece, Object& target) {
-    world->driver.drag(piece, world->driver.center_of(target));
-  }
   Object& slot(int i) { return *sum_objects()[static_cast<std::size_t>(i)]; }
-  double after_now() const { return world->now() + world->frame() / 2; }
   bool all_dragging(bool on) {
     auto all = pieces();
     return std::all_of(all.begin(), all.end(),
@@ -135,8 +94,6 @@ class PuzzleTest : public ::testing::Test {
       drop(piece_of(m.Ans), m.quiz_slot());
     }
   }
-
-  double started = 0;
 };
 
 TEST(Sums, EachDrawIsOneOfTheFortyFiveSumsAndNeverRepeatsTheSecondNumber) {
