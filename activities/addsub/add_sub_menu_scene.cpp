@@ -13,18 +13,18 @@ namespace nb::activities {
 namespace {
 
 // Canvas units.
-constexpr float kFlagY = -290;
+constexpr float kFlagY = -245;
 constexpr float kButtonY = 110;
 constexpr float kButtonStep = 540;
 constexpr float kButtonSize = 380;
 
-// The sign of the operation with its name beside it; the sign alone tells a child which it is.
+// The sign of the operation with its name under it; the sign alone tells a child which it is.
 Object& add_flag(Object& canvas, std::string name, std::string sign, std::string words) {
   Object& flag = canvas.add_child(std::move(name));
   flag.set_anchored_position({0, kFlagY});
-  flag.set_size({900, 220});
-  app::add_picture(flag, "sign", std::move(sign), {-250, 0}, {200, 200});
-  add_label(flag, "name", std::move(words), {130, 0}, {560, 200}, 130, Color::rgb(255, 255, 255),
+  flag.set_size({900, 300});
+  app::add_picture(flag, "sign", std::move(sign), {0, -70}, {170, 170});
+  add_label(flag, "name", std::move(words), {0, 80}, {900, 130}, 110, Color::rgb(255, 255, 255),
             Color::rgb(46, 104, 170));
   flag.set_shown(false);
   return flag;

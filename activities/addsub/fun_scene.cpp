@@ -140,6 +140,8 @@ void build_fun_scene(Engine&, Object& root) {
   m.Win_Panel = win.panel;
   m.win_title_text = win.title;
   m.win__itom_text = win.line;
+  // Clear of the panel's dotted border under the pictures.
+  win.line->set_anchored_position({0, 240});
   Object& area = *win.area;
   add_group(area, "win_L_itom_pos", -kWinGroupX, kWinGroupArea, kWinPictureSize,
             m.win_L_itom_pos);
