@@ -221,8 +221,8 @@ Sequence Fun_manager::itom_spawn() {
   if (!audio) co_return;
   const SumVoice voice{&audio->G_number_sound, Addition_bool ? &audio->G_plus : &audio->G_minus,
                        &audio->G_equal};
-  start_sequence(read_sum(*this, *win__itom_text, {n1, n2, Ans}, Addition_bool ? '+' : '-',
-                          voice, "next_Fun_que"));
+  start_sequence(read_sum(*this, *win__itom_text, {n1, n2, Ans}, Addition_bool ? '+' : '-', voice,
+                          "next_Fun_que"));
 }
 
 const Operations& Fun_manager::operations() const {

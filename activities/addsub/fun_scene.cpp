@@ -27,8 +27,8 @@ constexpr float kSignSize = 130;
 // The board of pictures under it: two groups either side of the plus, or one group.
 const Vec2 kBoardAt{0, 10};
 const Vec2 kBoardSize{1440, 400};
-constexpr float kGroupX = 370;
-const Vec2 kGroupArea{620, 360};
+constexpr float kGroupX = 390;
+const Vec2 kGroupArea{600, 360};
 const Vec2 kSubArea{1300, 360};
 constexpr float kBoardSign = 140;
 
@@ -143,8 +143,7 @@ void build_fun_scene(Engine&, Object& root) {
   // Clear of the panel's dotted border under the pictures.
   win.line->set_anchored_position({0, 240});
   Object& area = *win.area;
-  add_group(area, "win_L_itom_pos", -kWinGroupX, kWinGroupArea, kWinPictureSize,
-            m.win_L_itom_pos);
+  add_group(area, "win_L_itom_pos", -kWinGroupX, kWinGroupArea, kWinPictureSize, m.win_L_itom_pos);
   add_group(area, "win_R_itom_pos", kWinGroupX, kWinGroupArea, kWinPictureSize, m.win_R_itom_pos);
   add_group(area, "win_Sub_Obj_Pos", 0, kWinSubArea, kWinPictureSize, m.win_Sub_Obj_Pos);
   m.win_L_itom_parent = &add_container_at(area, "win_L_itom_parent", -kWinGroupX, kWinGroupArea);

@@ -243,12 +243,13 @@ Sequence Puzzle_manager::itom_spawn() {
 }
 
 const Operations& Puzzle_manager::operations() const {
-  static const Operations ops = Operations::of<Puzzle_manager>(
-      QuestionController::operations(), {{"next_puzzle_que", &Puzzle_manager::next_puzzle_que},
-                                         {"next_Quiz_que", &Puzzle_manager::next_Quiz_que},
-                                         {"playPuzzleSound", &Puzzle_manager::playPuzzleSound},
-                                         {"playQuiz_AddSound", &Puzzle_manager::playQuiz_AddSound},
-                                         {"playQuiz_SubSound", &Puzzle_manager::playQuiz_SubSound}});
+  static const Operations ops =
+      Operations::of<Puzzle_manager>(QuestionController::operations(),
+                                     {{"next_puzzle_que", &Puzzle_manager::next_puzzle_que},
+                                      {"next_Quiz_que", &Puzzle_manager::next_Quiz_que},
+                                      {"playPuzzleSound", &Puzzle_manager::playPuzzleSound},
+                                      {"playQuiz_AddSound", &Puzzle_manager::playQuiz_AddSound},
+                                      {"playQuiz_SubSound", &Puzzle_manager::playQuiz_SubSound}});
   return ops;
 }
 

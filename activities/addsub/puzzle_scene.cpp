@@ -64,16 +64,16 @@ void build_puzzle_scene(Engine&, Object& root) {
   // reaction is the friendly lean that suits all three.
   for (auto [name, field] : {std::pair{"puzzle_Boy", &Puzzle_manager::puzzle_Boy},
                              std::pair{"Quiz_Boy", &Puzzle_manager::Quiz_Boy}})
-    m.*field = &add_character(canvas, name, "boy", {1, 1}, {-215, -205}, 380,
-                              {{"Drop", Reaction::Nudge}});
+    m.*field =
+        &add_character(canvas, name, "boy", {1, 1}, {-215, -205}, 380, {{"Drop", Reaction::Nudge}});
   m.Quiz_Boy->set_shown(false);
 
   for (int d = 0; d <= 9; ++d) {
     Object& slot = add_slot(templates, field_name("Obj", d), {0, 0});
     slot.add<Puzzle_Drop>().size = d;
     m.Obj.push_back(&slot);
-    auto& piece =
-        add_piece_template<Puzzle_Drag>(templates, field_name("mcq_number", d), "tile_" + std::to_string(d), d);
+    auto& piece = add_piece_template<Puzzle_Drag>(templates, field_name("mcq_number", d),
+                                                  "tile_" + std::to_string(d), d);
     m.mcq_number.push_back(&piece.object());
   }
   m.Hint_hand = &add_hand_template(templates);

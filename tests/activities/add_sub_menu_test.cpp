@@ -47,7 +47,8 @@ TEST_F(AddSubMenuTest, TheOperationShownFollowsTheKeysAndBothOrNeitherChangeNoth
   const struct {
     int add, sub;
     bool addition_shown, subtraction_shown;
-  } cases[] = {{1, 0, true, false}, {0, 1, false, true}, {0, 0, false, false}, {1, 1, false, false}};
+  } cases[] = {
+      {1, 0, true, false}, {0, 1, false, true}, {0, 0, false, false}, {1, 1, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.add) + std::to_string(c.sub));
     start(c.add, c.sub);
@@ -67,7 +68,9 @@ TEST_F(AddSubMenuTest, EachButtonSavesItsVoiceAndModeInOrderThenLeavesOnceForIts
        {"BOY 1", "GIRl 0", "Puzzle_bool 1", "Quiz_bool 0"},
        "sound Puzzle_Clip",
        "8 PuzzleQuiz"},
-      {"Quiz_btn", {"BOY 1", "GIRl 0", "Puzzle_bool 0", "Quiz_bool 1"}, "sound Quiz_Clip",
+      {"Quiz_btn",
+       {"BOY 1", "GIRl 0", "Puzzle_bool 0", "Quiz_bool 1"},
+       "sound Quiz_Clip",
        "8 PuzzleQuiz"},
       // Fun leaves the puzzle and quiz mode as it was.
       {"Fun_Btn", {"BOY 0", "GIRl 1"}, "sound Fun_Clip", "9 Fun"},
@@ -127,7 +130,8 @@ TEST_F(AddSubMenuTest, UntouchedForThirteenSecondsItPromptsInEitherVoiceAndAFing
 }
 
 TEST_F(AddSubMenuTest, TheHomeScreensAdditionAndSubtractionButtonsOpenTheMenu) {
-  for (const auto& [button, add] : {std::pair{"Addition_btn", 1}, std::pair{"Subtraction_btn", 0}}) {
+  for (const auto& [button, add] :
+       {std::pair{"Addition_btn", 1}, std::pair{"Subtraction_btn", 0}}) {
     SCOPED_TRACE(button);
     world.reset();
     world = std::make_unique<GameWorld>(GameWorldOptions{.scene = "Home"});

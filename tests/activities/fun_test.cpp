@@ -85,8 +85,8 @@ TEST_F(FunTest, SumsKeepToTheirRangesAndKindsComeOncePerCycle) {
       kinds.push_back(m.Random_itomNo);
       tap_skip();
     }
-    const std::set<int> expected = addition ? std::set<int>{2, 3, 4, 5, 6, 7, 8, 9}
-                                            : std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const std::set<int> expected =
+        addition ? std::set<int>{2, 3, 4, 5, 6, 7, 8, 9} : std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(results, expected);
     // The nine kinds once each before any repeats; from then on the pool is refilled without the
     // kind just shown, so each later cycle holds the eight others once each.
@@ -106,9 +106,8 @@ TEST_F(FunTest, TheLargerGroupSetsThePictureSize) {
     bool addition;
     int n1, n2;
     float s;
-  } cases[] = {{true, 2, 1, 0.4f},  {true, 2, 2, 0.4f},   {true, 3, 4, 0.3f},
-               {true, 4, 5, 0.25f}, {true, 1, 1, 0.5f},   {false, 9, 8, 0.25f},
-               {false, 1, 1, 0.5f}, {false, 4, 2, 0.3f}};
+  } cases[] = {{true, 2, 1, 0.4f}, {true, 2, 2, 0.4f},   {true, 3, 4, 0.3f},  {true, 4, 5, 0.25f},
+               {true, 1, 1, 0.5f}, {false, 9, 8, 0.25f}, {false, 1, 1, 0.5f}, {false, 4, 2, 0.3f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.n1) + (c.addition ? "+" : "-") + std::to_string(c.n2));
     start(c.addition, 4);
@@ -158,9 +157,7 @@ TEST_F(FunTest, TapsCountAcrossBothGroupsOnceEachInTheGirlsVoice) {
 }
 
 TEST_F(FunTest, SubtractionShowsItsLastPicturesTakenAwayAndSixMinusSixTakesThemAll) {
-  const struct {
-    int n1, n2;
-  } cases[] = {{7, 3}, {6, 6}, {9, 8}};
+  const struct { int n1, n2; } cases[] = {{7, 3}, {6, 6}, {9, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.n1) + "-" + std::to_string(c.n2));
     start(false, 9);
@@ -191,13 +188,18 @@ TEST_F(FunTest, TheReplayCountsEachGroupFromOneAndColoursTheTakenAwayPictures) {
     int n1, n2;
     std::vector<std::string> said;
   } cases[] = {
-      {true, 2, 3, {"G_number_sound[1]", "G_number_sound[2]", "plus", "G_number_sound[1]",
-                    "G_number_sound[2]", "G_number_sound[3]", "G_number_sound[2]", "G_plus",
-                    "G_number_sound[3]", "G_equal", "G_number_sound[5]"}},
-      {false, 4, 2, {"G_number_sound[1]", "G_number_sound[2]", "G_number_sound[3]",
-                     "G_number_sound[4]", "minus", "G_number_sound[1]", "G_number_sound[2]",
-                     "G_number_sound[4]", "G_minus", "G_number_sound[2]", "G_equal",
-                     "G_number_sound[2]"}},
+      {true,
+       2,
+       3,
+       {"G_number_sound[1]", "G_number_sound[2]", "plus", "G_number_sound[1]", "G_number_sound[2]",
+        "G_number_sound[3]", "G_number_sound[2]", "G_plus", "G_number_sound[3]", "G_equal",
+        "G_number_sound[5]"}},
+      {false,
+       4,
+       2,
+       {"G_number_sound[1]", "G_number_sound[2]", "G_number_sound[3]", "G_number_sound[4]", "minus",
+        "G_number_sound[1]", "G_number_sound[2]", "G_number_sound[4]", "G_minus",
+        "G_number_sound[2]", "G_equal", "G_number_sound[2]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.addition ? "addition" : "subtraction");
@@ -257,6 +259,72 @@ TEST_F(FunTest, SkippingDuringTheReplayStopsCountingColouringAndSoundAtOnce) {
     EXPECT_EQ(s.find("G_minus"), std::string::npos) << s;
   }
   EXPECT_TRUE(live_children(*m.win_SO_itom_parent).empty());
+}
+
+}  // namespace
+}  // namespace nb::test
+
+namespace nb::test {
+namespace {
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Every group of 1 to 9 pictures, at the largest size its count allows, stays on its board (and
+// the two groups of an addition either side of the plus), on every screen shape.
+TEST(FunLayout, EveryGroupFitsItsBoardAtEveryScreenShape) {
+  for (const Vec2 screen :
+       {Vec2{1440, 1080}, Vec2{1920, 1080}, Vec2{2520, 1080}, Vec2{2340, 1080}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
+    GameWorld world(GameWorldOptions{.scene = "Fun", .screen = screen});
+    world.driver.step();
+    Fun_manager& m = *Fun_manager::instance_Fun_manager.get();
+    Engine& engine = world.engine;
+    const Rect board = m.L_Obj_Parent->parent()->world_rect();
+    const Rect win_board = m.Win_Panel->find_child("board")->world_rect();
+    const Rect plus = m.plusObj->world_rect();
+    const Rect sign = m.win_middle_Symbol->world_rect();
+    const Rect screen_rect{0, 0, screen.x, screen.y};
+    const struct {
+      const std::vector<ObjRef>* layouts;
+      const std::vector<ObjRef>* templates;
+      Rect area;
+      Rect between;  // the sign between the two groups of an addition
+      int side;      // -1 left of the sign, 1 right of it, 0 the single group of a subtraction
+    } groups[] = {{&m.L_Obj_Pos, &m.add_Obj, board, plus, -1},
+                  {&m.R_Obj_Pos, &m.add_Obj, board, plus, 1},
+                  {&m.Sub_Obj_Pos, &m.Sub_Obj, board, plus, 0},
+                  {&m.win_L_itom_pos, &m.win_itom, win_board, sign, -1},
+                  {&m.win_R_itom_pos, &m.win_itom, win_board, sign, 1},
+                  {&m.win_Sub_Obj_Pos, &m.win_itom, win_board, sign, 0}};
+    for (const auto& g : groups) {
+      for (int n = 1; n <= 9; ++n) {
+        Object& tmpl = *(*g.templates)[0];
+        tmpl.set_scale(activities::fun_scale(n));
+        const Object& layout = *(*g.layouts)[static_cast<std::size_t>(n - 1)];
+        for (std::size_t i = 0; i < layout.child_count(); ++i) {
+          Object& copy =
+              engine.instantiate(tmpl, layout.child(i)->world_position(), *m.Sub_obj_parent);
+          const Rect r = copy.world_rect();
+          EXPECT_TRUE(inside(r, g.area)) << layout.name() << " picture " << i;
+          EXPECT_TRUE(inside(r, screen_rect)) << layout.name() << " picture " << i;
+          if (g.side < 0) {
+            EXPECT_LE(r.x + r.w, g.between.x) << layout.name();
+          } else if (g.side > 0) {
+            EXPECT_GE(r.x, g.between.x + g.between.w) << layout.name();
+          }
+          copy.remove();
+        }
+      }
+    }
+    // The written sum, its slot's drawn box, the choice row and the girl are all on the screen.
+    for (const Object* o : {m.A.get(), m.B.get(), m.Quiz_ans_obj->find_child("box"),
+                            m.Fun_Charecter.get(), m.Mcq_Pos[0].get(), m.Mcq_Pos[2].get()})
+      EXPECT_TRUE(inside(o->world_rect(), screen_rect)) << o->name();
+    EXPECT_TRUE(inside(board, screen_rect));
+  }
 }
 
 }  // namespace

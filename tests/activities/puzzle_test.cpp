@@ -107,8 +107,8 @@ TEST(Sums, EachDrawIsOneOfTheFortyFiveSumsAndNeverRepeatsTheSecondNumber) {
        0, 1, 9, 45},
       {"subtraction", [](Random& r, int old2) { return activities::draw_subtraction(r, old2); }, 1,
        0, 8, 45},
-      {"fun addition", [](Random& r, int old2) { return activities::draw_addition(r, old2, 1); },
-       1, 2, 9, 36},
+      {"fun addition", [](Random& r, int old2) { return activities::draw_addition(r, old2, 1); }, 1,
+       2, 9, 36},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.what);
@@ -227,8 +227,8 @@ TEST_F(PuzzleTest, PuzzleLaysOutTheSlotsAndPiecesAndWinsOnTheThirdRightDrop) {
     ASSERT_GE(won, 0);
     EXPECT_EQ(m.rightDrop, 3);
     for (Object* p : pieces()) EXPECT_TRUE(p->get<AnswerPiece>()->placed()) << p->name();
-    for (int i = 0; i < 3; ++i) expect_at(pieces()[static_cast<std::size_t>(i)]->world_position(),
-                                          slot(i).world_position());
+    for (int i = 0; i < 3; ++i)
+      expect_at(pieces()[static_cast<std::size_t>(i)]->world_position(), slot(i).world_position());
     world->run_until([&] { return m.Win_Panel->shown(); }, 2);
     EXPECT_NEAR(world->now(), won + 1.0, kExact);
     EXPECT_NEAR(world->first("sound", "sound Right_ans[0]", since), won + 0.6, kExact);
