@@ -524,3 +524,57 @@ TEST_F(PuzzleTest, KeysThatNameNoSingleOperationAndModeAskNoQuestion) {
 
 }  // namespace
 }  // namespace nb::test
+
+namespace nb::test {
+namespace {
+
+bool inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+bool apart(const Rect& a, const Rect& b) {
+  return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+
+class PuzzleLayout : public PuzzleTest {};
+
+// The sum on its board, the choice row and the boy stand apart and on the screen, in both modes.
+TEST_F(PuzzleLayout, TheSumTheChoiceRowAndTheBoyFitEveryScreenShape) {
+  for (const Vec2 screen :
+       {Vec2{1440, 1080}, Vec2{1920, 1080}, Vec2{2520, 1080}, Vec2{2340, 1080}}) {
+    for (const bool puzzle : {true, false}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + (puzzle ? " puzzle" : " quiz"));
+      world.reset();
+      world = std::make_unique<GameWorld>(GameWorldOptions{.scene = "", .screen = screen});
+      for (const auto& [key, value] : Keys{{app::key::Addition_bool, 1},
+                                           {app::key::Subtraction_bool, 0},
+                                           {app::key::Puzzle_bool, puzzle ? 1 : 0},
+                                           {app::key::Quiz_bool, puzzle ? 0 : 1}})
+        world->engine.prefs().set_int(key, value);
+      world->engine.load_scene("PuzzleQuiz");
+      world->driver.step();
+      until_laid_out();
+      Puzzle_manager& m = manager();
+      const Rect screen_rect{0, 0, screen.x, screen.y};
+      const Rect board = world->find("board")->world_rect();
+      EXPECT_TRUE(inside(board, screen_rect));
+      for (Object* o : sum_objects()) {
+        const Object* drawn = o->find_child("box") ? o->find_child("box") : o;
+        EXPECT_TRUE(inside(drawn->world_rect(), board)) << o->name();
+      }
+      for (const Object* sign : {m.plusObj.get(), world->find("equals")})
+        EXPECT_TRUE(inside(sign->world_rect(), board)) << sign->name();
+      const Object& boy = puzzle ? *m.puzzle_Boy : *m.Quiz_Boy;
+      EXPECT_TRUE(inside(boy.world_rect(), screen_rect));
+      EXPECT_TRUE(apart(boy.world_rect(), board));
+      for (Object* p : pieces()) {
+        EXPECT_TRUE(inside(p->world_rect(), screen_rect)) << p->name();
+        EXPECT_TRUE(apart(p->world_rect(), board)) << p->name();
+        EXPECT_TRUE(apart(p->world_rect(), boy.world_rect())) << p->name();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nb::test
