@@ -261,6 +261,45 @@ TEST_F(FunTest, SkippingDuringTheReplayStopsCountingColouringAndSoundAtOnce) {
   EXPECT_TRUE(live_children(*m.win_SO_itom_parent).empty());
 }
 
+TEST_F(FunTest, PictureTapsNeitherStopNorRetireTheHintButTouchingAPieceRetiresItsOperationsKey) {
+  for (const bool addition : {true, false}) {
+    SCOPED_TRACE(addition ? "addition" : "subtraction");
+    TempPrefs prefs;
+    // The menu has chosen the girl's voice.
+    open("Fun",
+         {{app::key::Addition_bool, addition ? 1 : 0},
+          {app::key::Subtraction_bool, addition ? 0 : 1},
+          {app::key::BOY, 0},
+          {app::key::GIRl, 1}},
+         3, prefs.path);
+    ASSERT_TRUE(manager().Hint_on);
+    until_laid_out();
+    world->run_until([&] { return world->find("Hint_hand") != nullptr; }, 1.1);
+    Fun_manager& m = manager();
+    const Vec2 from = m.Mcq_Pos[static_cast<std::size_t>(m.pos1)]->world_position();
+    EXPECT_NEAR(world->find("Hint_hand")->world_position().x, from.x, 0.5f);
+    EXPECT_NEAR(piece_of(m.Ans).world_position().x, from.x, 0.5f);
+    Object& picture = *live_children(addition ? *m.L_Obj_Parent : *m.Sub_obj_parent).front();
+    world->driver.tap(picture);
+    EXPECT_TRUE(m.Hint_on);
+    world->run_for(1.8);
+    const Vec2 to = m.Quiz_ans_obj->world_position();
+    ASSERT_TRUE(world->find("Hint_hand"));
+    EXPECT_NEAR(world->find("Hint_hand")->world_position().x, to.x, 0.5f);
+    world->run_for(2.0);
+    EXPECT_TRUE(world->find("Hint_hand")) << "the hand goes on after a picture tap";
+
+    world->driver.tap(*pieces().front());
+    EXPECT_FALSE(m.Hint_on);
+    world->driver.step();
+    EXPECT_FALSE(world->find("Hint_hand"));
+    const std::string_view key = addition ? app::key::AF_hint : app::key::SF_hint;
+    const std::string_view other = addition ? app::key::SF_hint : app::key::AF_hint;
+    world->run_until([&] { return world->engine.prefs().get_int(key) == 1; }, 3);
+    EXPECT_EQ(world->engine.prefs().get_int(other), 0);
+  }
+}
+
 }  // namespace
 }  // namespace nb::test
 
