@@ -53,16 +53,20 @@ void QuestionController::sceneChange() {
   engine().load_scene(app::scene::Intro);
 }
 
-void QuestionController::judge(Component& target, int target_size, AnswerPiece& piece) {
+void QuestionController::judge(Component& target, int& target_size, AnswerPiece& piece) {
   const QuestionRules& r = rules();
   auto* audio = app::Audio_controller::instance_audioC.get();
-  if (target_size == piece.size) {
+  const bool right = target_size == piece.size;
+  const char* verdict = right ? "CORRECT" : "WRONG";
+  if (r.verdict_first) engine().log(verdict);
+  if (right) {
     // Placed pieces gather at the end of the row, so that the first pieces are the free ones.
     piece.place_on(target.object());
     piece.object().move_to_last();
     piece.set_dragging(false);
     ++rightDrop;
     if (audio) audio->play(audio->Drop_clip);
+    if (r.filled) target_size = *r.filled;
     if (rightDrop >= r.drops_to_win) {
       m_state = State::Won;
       if (!r.win_log.empty()) engine().log(r.win_log);
@@ -72,16 +76,19 @@ void QuestionController::judge(Component& target, int target_size, AnswerPiece& 
       set_flags(r.right_flag, true);
       target.invoke("animatiom_off", 0.1);
     }
-    engine().log("CORRECT");
   } else {
     piece.ResetPos();
-    call(r.wrong_freeze);
-    set_flags(r.wrong_flag, true);
-    app::audio_later("WrongAns_audioPlay", r.encourage_after);
-    target.invoke("animatiom_off", 0.1);
-    invoke(r.wrong_free, r.wrong_free_after);
-    engine().log("WRONG");
+    // A target that holds its piece already is no question asked: the piece only goes home.
+    if (!(r.filled && target_size == *r.filled)) {
+      if (!r.wrong_log.empty()) engine().log(r.wrong_log);
+      call(r.wrong_freeze);
+      set_flags(r.wrong_flag, true);
+      app::audio_later("WrongAns_audioPlay", r.encourage_after);
+      target.invoke("animatiom_off", 0.1);
+      invoke(r.wrong_free, r.wrong_free_after);
+    }
   }
+  if (!r.verdict_first) engine().log(verdict);
 }
 
 void QuestionController::clear_reactions() {

@@ -34,6 +34,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,8 +71,14 @@ struct QuestionRules {
   double wrong_free_after = 1.8;
   // After the idle nudge: the no-answer voice.
   double idle_voice_after = 1.5;
-  // A debug-log line written when the question is won, if any.
+  // A debug-log line written when the question is won, and one for a wrong drop's reaction.
   std::string_view win_log = {};
+  std::string_view wrong_log = {};
+  // For targets that hold one piece of a question that takes several: the value a target takes
+  // once it holds its piece. A piece dropped on a target holding this value only goes home.
+  std::optional<int> filled = {};
+  // "CORRECT" or "WRONG" is the first line a drop writes (puzzle and quiz), or the last.
+  bool verdict_first = false;
 };
 
 class QuestionController : public Component {
@@ -101,7 +108,7 @@ class QuestionController : public Component {
   void Stop_wrong_drag();
   // Dragging on for every piece, and for the first `pieces`; neither frees a won question, since
   // the locks of a returning piece and of a wrong drop may run out under the win panel.
-  void Start_wrong_drag();
+  virtual void Start_wrong_drag();
   void restart_drag();
   // Draws the touched piece above the others.
   void mcq_orderChange(Object& piece);
@@ -120,9 +127,10 @@ class QuestionController : public Component {
   // --- Called by the drop targets -------------------------------------------------------------
 
   // Judges `piece` dropped on `target`, which accepts `target_size`. Right: the target keeps the
-  // piece and, at the question's last right drop, praise follows, everything freezes and the win
-  // panel opens. Wrong: the piece goes home, the row freezes and encouragement follows.
-  void judge(Component& target, int target_size, AnswerPiece& piece);
+  // piece (and is marked filled, where the rules fill targets) and, at the question's last right
+  // drop, praise follows, everything freezes and the win panel opens. Wrong: the piece goes home,
+  // and unless the target is filled already the row freezes and encouragement follows.
+  void judge(Component& target, int& target_size, AnswerPiece& piece);
   // Clears the right and wrong reactions on every character (the target's "animatiom_off").
   void clear_reactions();
 

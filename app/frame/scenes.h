@@ -1,4 +1,4 @@
-// The build indices of the game's scenes, and whether a scene's screen is built yet. The catalogue
+// The build indices of the game's scenes, and whether a scene is in the catalogue. The catalogue
 // itself (app/catalogue) fills the engine with them.
 #pragma once
 
@@ -27,9 +27,7 @@ inline constexpr int PracticeTest = 10;
 inline constexpr int Playground = 11;
 }  // namespace scene
 
-// The scene is in the catalogue with its real screen (not a stand-in for one still to come).
+// The scene is in the catalogue: a button that leads to it may show.
 bool scene_ready(const Engine& engine, int index);
-// The catalogue holds a stand-in at `index` for a screen still to come.
-void mark_stand_in(int index);
 
 }  // namespace nb::app

@@ -117,7 +117,7 @@ void build_home_scene(Engine& engine, Object& root) {
       if (before) (home.*before)();
       home.scene_change(scene_no);
     });
-    // An activity whose scene is not in the game yet keeps its place but stays hidden.
+    // An activity whose scene is not in the catalogue keeps its place but stays hidden.
     b.set_shown(scene_ready(engine, a.scene));
     home.LevelBtn.push_back(&button);
     x += spacing;

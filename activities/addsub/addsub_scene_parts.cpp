@@ -1,0 +1,44 @@
+#include "activities/addsub/addsub_scene_parts.h"
+
+#include "activities/framework/activity_scene.h"
+#include "app/frame/scene_parts.h"
+
+namespace nb::activities {
+
+Object& add_slot(Object& parent, std::string name, Vec2 at) {
+  Object& slot = parent.add_child(std::move(name));
+  slot.set_anchored_position(at);
+  slot.set_size({kSlotReach, kSlotReach});
+  slot.add<Image>().color = {1, 1, 1, 0};
+  Object& box = add_drop_box(slot, "box", {0, 0}, kSlotBox);
+  box.get<Image>()->raycast = false;
+  return slot;
+}
+
+Object& add_board(Object& parent, Vec2 at, Vec2 size) {
+  Object& board = parent.add_child("board");
+  board.set_anchored_position(at);
+  board.set_size(size);
+  auto& image = board.add<Image>();
+  image.sprite = "panel";
+  image.raycast = false;
+  return board;
+}
+
+std::vector<ObjRef> add_choice_row(Object& canvas, float x, float y, float step) {
+  std::vector<ObjRef> places;
+  for (int i = 0; i < 3; ++i) {
+    Object& marker = canvas.add_child(field_name("Mcq_Pos", i));
+    marker.set_anchor({0.5f, 1});
+    marker.set_anchored_position({x + step * static_cast<float>(i - 1), y});
+    marker.set_size({0, 0});
+    places.push_back(&marker);
+  }
+  return places;
+}
+
+Object& add_sign(Object& parent, std::string name, std::string sprite, Vec2 at, float size) {
+  return app::add_picture(parent, std::move(name), std::move(sprite), at, {size, size});
+}
+
+}  // namespace nb::activities
