@@ -58,7 +58,7 @@ void build_add_sub_menu_scene(Engine&, Object& root) {
   Object& puzzle = add_mode_button(canvas, "Puzzle_Btn", -kButtonStep, "Puzzle");
   app::add_picture(puzzle, "icon", "apps", {0, -6}, {240, 240});
   Object& quiz = add_mode_button(canvas, "Quiz_btn", 0, "Quiz");
-  add_drop_box(quiz, "icon", {0, -6}, 230).get<Image>()->raycast = false;
+  add_drop_box(quiz, "icon", {0, -6}, 230, 0).get<Image>()->raycast = false;
   Object& fun = add_mode_button(canvas, "Fun_Btn", kButtonStep, "Fun");
   for (int i = 0; i < 3; ++i)
     app::add_picture(fun, "icon" + std::to_string(i), "item_" + std::to_string(i * 4 % 9),

@@ -10,7 +10,7 @@ Object& add_slot(Object& parent, std::string name, Vec2 at) {
   slot.set_anchored_position(at);
   slot.set_size({kSlotReach, kSlotReach});
   slot.add<Image>().color = {1, 1, 1, 0};
-  Object& box = add_drop_box(slot, "box", {0, 0}, kSlotBox);
+  Object& box = add_drop_box(slot, "box", {0, 0}, kSlotBox, 0);
   box.get<Image>()->raycast = false;
   return slot;
 }

@@ -6,7 +6,6 @@
 #include "activities/addsub/fun_manager.h"
 #include "activities/addsub/fun_pieces.h"
 #include "activities/framework/activity_scene.h"
-#include "activities/framework/layouts.h"
 #include "app/back/back_btn.h"
 #include "app/frame/scenes.h"
 
@@ -15,31 +14,29 @@ namespace nb::activities {
 namespace {
 
 // Canvas units. A picture template is this big at scale 1; the question's scale shrinks it.
-constexpr float kPictureSize = 440;
-constexpr float kWinPictureSize = 400;
+constexpr float kPictureSize = 355;
+constexpr float kWinPictureSize = 390;
+// Pictures keep this far inside the board's rim.
+constexpr float kPictureMargin = 12;
 
-// The written sum along the top: A, sign, B, "=", answer slot.
+// The written sum along the top: A, sign, B, "=", answer slot; right of the back slider, which
+// reaches past the middle's left on the narrower screens.
 constexpr float kSumY = -330;
-constexpr float kSumX[] = {-340, -170, 0, 170, 360};
+constexpr float kSumX[] = {-220, -50, 120, 290, 480};
 constexpr float kNumberFont = 170;
 constexpr float kSignSize = 130;
 
 // The board of pictures under it: two groups either side of the plus, or one group.
 const Vec2 kBoardAt{0, 10};
 const Vec2 kBoardSize{1440, 400};
-constexpr float kGroupX = 390;
-const Vec2 kGroupArea{600, 360};
-const Vec2 kSubArea{1300, 360};
 constexpr float kBoardSign = 140;
 
 // The choice row, anchored to the bottom edge.
 constexpr float kRowY = -150;
 constexpr float kRowStep = 270;
 
-// The win panel's groups.
-constexpr float kWinGroupX = 330;
-const Vec2 kWinGroupArea{480, 400};
-const Vec2 kWinSubArea{1100, 400};
+// The win panel's groups, either side of its middle sign.
+constexpr float kWinSign = 160;
 
 // Taken-away pictures: faded grey, and crossed out in red so that the mark reads at any size.
 const Color kSubColor{0.55f, 0.57f, 0.62f, 0.5f};
@@ -48,22 +45,27 @@ const Color kCrossRed = Color::rgb(226, 40, 40);
 const Color kWhite = Color::rgb(255, 255, 255);
 const Color kBlue = Color::rgb(46, 104, 170);
 
-// Nine layouts of a group, each spaced for the largest its count of pictures can be, and the
-// container the pictures go into, in an area centred at `x` of `parent`.
-void add_group(Object& parent, const char* layouts, float x, Vec2 area, float picture,
+// Nine layouts of a group, each spaced for the largest its count of pictures can be, in `area`
+// of `parent`.
+void add_group(Object& parent, const char* layouts, Rect area, float picture,
                std::vector<ObjRef>& positions) {
-  for (int n = 1; n <= 9; ++n) {
-    const auto points = fitted_layout(n, picture * fun_scale(n), area);
-    Object& layout = add_layout(parent, field_name(layouts, n - 1), points);
-    layout.set_anchored_position({x, 0});
-    positions.push_back(&layout);
-  }
+  for (int n = 1; n <= 9; ++n)
+    positions.push_back(
+        &add_fitted_layout(parent, field_name(layouts, n - 1), n, picture * fun_scale(n), area));
 }
 
-Object& add_container_at(Object& parent, std::string name, float x, Vec2 area) {
+// The left and right halves of `area`, either side of a sign `gap` wide in its middle.
+Rect left_of(Rect area, float gap) {
+  return {area.x, area.y, (area.w - gap) / 2, area.h};
+}
+Rect right_of(Rect area, float gap) {
+  return {area.x + (area.w + gap) / 2, area.y, (area.w - gap) / 2, area.h};
+}
+
+Object& add_container_at(Object& parent, std::string name, Rect area) {
   Object& o = parent.add_child(std::move(name));
-  o.set_anchored_position({x, 0});
-  o.set_size(area);
+  o.set_anchored_position(area.center());
+  o.set_size({area.w, area.h});
   return o;
 }
 
@@ -99,9 +101,10 @@ void build_fun_scene(Engine&, Object& root) {
   m.Quiz_ans_obj = &slot;
 
   Object& board = add_board(canvas, kBoardAt, kBoardSize);
-  add_group(board, "L_Obj_Pos", -kGroupX, kGroupArea, kPictureSize, m.L_Obj_Pos);
-  add_group(board, "R_Obj_Pos", kGroupX, kGroupArea, kPictureSize, m.R_Obj_Pos);
-  add_group(board, "Sub_Obj_Pos", 0, kSubArea, kPictureSize, m.Sub_Obj_Pos);
+  const Rect inside = inset(panel_inside(kBoardSize), kPictureMargin);
+  add_group(board, "L_Obj_Pos", left_of(inside, kBoardSign), kPictureSize, m.L_Obj_Pos);
+  add_group(board, "R_Obj_Pos", right_of(inside, kBoardSign), kPictureSize, m.R_Obj_Pos);
+  add_group(board, "Sub_Obj_Pos", inside, kPictureSize, m.Sub_Obj_Pos);
   m.plusObj = &add_sign(board, "plusObj", "tile_plus", {0, 0}, kBoardSign);
   m.L_Obj_Parent = &add_container(board, "L_Obj_Parent");
   m.R_Obj_parent = &add_container(board, "R_Obj_parent");
@@ -140,18 +143,18 @@ void build_fun_scene(Engine&, Object& root) {
   m.Win_Panel = win.panel;
   m.win_title_text = win.title;
   m.win__itom_text = win.line;
-  // Clear of the panel's dotted border under the pictures.
-  win.line->set_anchored_position({0, 240});
   Object& area = *win.area;
-  add_group(area, "win_L_itom_pos", -kWinGroupX, kWinGroupArea, kWinPictureSize, m.win_L_itom_pos);
-  add_group(area, "win_R_itom_pos", kWinGroupX, kWinGroupArea, kWinPictureSize, m.win_R_itom_pos);
-  add_group(area, "win_Sub_Obj_Pos", 0, kWinSubArea, kWinPictureSize, m.win_Sub_Obj_Pos);
-  m.win_L_itom_parent = &add_container_at(area, "win_L_itom_parent", -kWinGroupX, kWinGroupArea);
-  m.win_R_itom_parent = &add_container_at(area, "win_R_itom_parent", kWinGroupX, kWinGroupArea);
+  const Rect whole = Rect::centered({0, 0}, area.size());
+  const Rect win_left = left_of(whole, kWinSign), win_right = right_of(whole, kWinSign);
+  add_group(area, "win_L_itom_pos", win_left, kWinPictureSize, m.win_L_itom_pos);
+  add_group(area, "win_R_itom_pos", win_right, kWinPictureSize, m.win_R_itom_pos);
+  add_group(area, "win_Sub_Obj_Pos", whole, kWinPictureSize, m.win_Sub_Obj_Pos);
+  m.win_L_itom_parent = &add_container_at(area, "win_L_itom_parent", win_left);
+  m.win_R_itom_parent = &add_container_at(area, "win_R_itom_parent", win_right);
   m.win_Sub_itom_parent = &add_container(area, "win_Sub_itom_parent");
   m.win_SO_itom_parent = &add_container(area, "win_SO_itom_parent");
   m.win_middle_Symbol =
-      &add_label(area, "win_middle_Symbol", "", {0, 0}, {160, 260}, 220, kBlue, kWhite);
+      &add_label(area, "win_middle_Symbol", "", {0, 0}, {kWinSign, 260}, 220, kBlue, kWhite);
 
   Object& skip = add_skip_button(*canvases.hud, [] {
     if (auto* manager = Fun_manager::instance_Fun_manager.get()) manager->Skip_();

@@ -20,15 +20,15 @@ float overlap(const Rect& a, const Rect& b) {
 
 struct Case {
   std::string scene;
-  std::string row;   // the container of the answer pieces
-  std::string open;  // a button that opens the activity, if the scene starts on a menu
+  std::vector<std::string> taps;  // the buttons that lead to the activity, a few seconds apart
+  std::string row;                // the container of the answer pieces
 };
 
-// The drop boxes of the scene: "ans_obj", or "ans_obj[i]" where there are several.
+// What the scene draws as drop boxes.
 std::vector<Object*> boxes(Engine& engine) {
   std::vector<Object*> out;
   std::function<void(Object&)> walk = [&](Object& o) {
-    if (o.name() == "ans_obj" || o.name().rfind("ans_obj[", 0) == 0) out.push_back(&o);
+    if (auto* image = o.get<Image>(); image && image->sprite == "drop_box") out.push_back(&o);
     for (auto& c : o.children()) walk(*c);
   };
   walk(engine.scene_root());
@@ -36,15 +36,26 @@ std::vector<Object*> boxes(Engine& engine) {
 }
 
 TEST(HintHand, PointsAtTheTopEdgeOfTheRightPieceAndThenIntoTheBox) {
-  for (const Case& c :
-       {Case{"Counting", "McqParent", ""}, Case{"Compare", "McqParent", ""},
-        Case{"Arrangement", "Mcq_parent", "AC_Btn"}, Case{"Arrangement", "Mcq_parent", "DC_Btn"}}) {
+  const std::vector<Case> cases = {
+      {"Counting", {}, "McqParent"},
+      {"Compare", {}, "McqParent"},
+      {"Arrangement", {"AC_Btn"}, "Mcq_parent"},
+      {"Arrangement", {"DC_Btn"}, "Mcq_parent"},
+      {"Home", {"Addition_btn", "Puzzle_Btn"}, "Mcq_Parent"},
+      {"Home", {"Subtraction_btn", "Quiz_btn"}, "Mcq_Parent"},
+      {"Home", {"Addition_btn", "Fun_Btn"}, "Mcq_Parent"},
+  };
+  for (const Case& c : cases) {
     for (Vec2 screen : {Vec2{1440, 1080}, Vec2{2520, 1080}}) {
-      SCOPED_TRACE(c.scene + " " + c.open + " " + std::to_string(static_cast<int>(screen.x)));
+      std::string path = c.scene;
+      for (const auto& t : c.taps) path += " " + t;
+      SCOPED_TRACE(path + " " + std::to_string(static_cast<int>(screen.x)));
       GameWorld world({.scene = c.scene, .screen = screen});
-      if (!c.open.empty()) {
-        world.run_for(1.5);
-        world.driver.tap(*world.find(c.open));
+      for (const auto& t : c.taps) {
+        world.run_for(4);
+        Object* button = world.find(t);
+        ASSERT_NE(button, nullptr) << t;
+        world.driver.tap(*button);
       }
       ASSERT_TRUE(world.run_until([&] { return world.find("Hint_hand") != nullptr; }, 10));
       // Popped in, not yet gliding.

@@ -32,6 +32,20 @@ const Scales kCompareScales = {{0.5f, 0.35f, 0.25f, 0.2f},
                                {0.25f, 0.2f},
                                {0.2f}};
 
+// Fun: the larger group sets the scale of an addition, so its groups take any scale of n or more;
+// a subtraction shows one group at its own count's scale.
+const Scales kFunGroupScales = {{0.5f, 0.4f, 0.3f, 0.25f},
+                                {0.4f, 0.3f, 0.25f},
+                                {0.3f, 0.25f},
+                                {0.3f, 0.25f},
+                                {0.25f},
+                                {0.25f},
+                                {0.25f},
+                                {0.25f},
+                                {0.25f}};
+const Scales kFunTakeAwayScales = {{0.5f},  {0.4f},  {0.3f},  {0.3f}, {0.25f},
+                                   {0.25f}, {0.25f}, {0.25f}, {0.25f}};
+
 // One list field of nine layouts: layout k holds the places of k + 1 pictures made from `tmpl`.
 struct Family {
   std::string layouts;
@@ -87,25 +101,50 @@ const std::vector<SceneCase> kScenes = {
        &kCompareScales,
        {"win_title_text", "win__itom_text", "win_countSymbol"},
        kHud}}},
+    {"Fun",
+     {{"L_Obj_Pos",
+       "add_Obj[0]",
+       &kFunGroupScales,
+       {"plusObj"},
+       {"Back_Btn", "skip_button", "A", "B", "plus_2Obj", "equals", "Quiz_ans_obj/box",
+        "Fun_Charecter", "Mcq_Pos[0]", "Mcq_Pos[1]", "Mcq_Pos[2]"}},
+      {"R_Obj_Pos", "add_Obj[0]", &kFunGroupScales, {"plusObj"}, {}},
+      {"Sub_Obj_Pos", "Sub_Obj[0]", &kFunTakeAwayScales, {}, {}},
+      {"win_L_itom_pos",
+       "win_itom[0]",
+       &kFunGroupScales,
+       {"win_title_text", "win__itom_text", "win_middle_Symbol"},
+       kHud},
+      {"win_R_itom_pos",
+       "win_itom[0]",
+       &kFunGroupScales,
+       {"win_title_text", "win__itom_text", "win_middle_Symbol"},
+       kHud},
+      {"win_Sub_Obj_Pos",
+       "win_itom[0]",
+       &kFunTakeAwayScales,
+       {"win_title_text", "win__itom_text"},
+       kHud}}},
     {"PracticeTest",
      {{"Count_positions",
        "Apple",
        &kCountingScales,
-       {"Count_ans_obj", "equals"},
-       {"P_Back_Btn", "QueNo_txt", "RightAns_txt", "WrongAns_txt", "Count_ans_obj", "boy", "girl",
-        "bee", "Count_mcq_pos[0]", "Count_mcq_pos[1]", "Count_mcq_pos[2]", "Count_mcq_pos[3]"}},
+       {"Count_ans_obj/box", "equals"},
+       {"P_Back_Btn", "QueNo_txt", "RightAns_txt", "WrongAns_txt", "Count_ans_obj/box", "boy",
+        "girl", "bee", "Count_mcq_pos[0]", "Count_mcq_pos[1]", "Count_mcq_pos[2]",
+        "Count_mcq_pos[3]"}},
       {"Compare_position_obj1",
        "Compare_Left_obj[0]",
        &kCompareScales,
-       {"Compare_ans_obj"},
-       {"P_Back_Btn", "QueNo_txt", "RightAns_txt", "WrongAns_txt", "Compare_ans_obj", "boy", "girl",
-        "bee", "Compare_McqPos[0]", "Compare_McqPos[1]", "Compare_McqPos[2]"}},
+       {"Compare_ans_obj/box"},
+       {"P_Back_Btn", "QueNo_txt", "RightAns_txt", "WrongAns_txt", "Compare_ans_obj/box", "boy",
+        "girl", "bee", "Compare_McqPos[0]", "Compare_McqPos[1]", "Compare_McqPos[2]"}},
       {"Compare_position_obj2",
        "Compare_Right_obj[0]",
        &kCompareScales,
-       {"Compare_ans_obj"},
-       {"P_Back_Btn", "QueNo_txt", "RightAns_txt", "WrongAns_txt", "Compare_ans_obj", "boy", "girl",
-        "bee", "Compare_McqPos[0]", "Compare_McqPos[1]", "Compare_McqPos[2]"}}}},
+       {"Compare_ans_obj/box"},
+       {"P_Back_Btn", "QueNo_txt", "RightAns_txt", "WrongAns_txt", "Compare_ans_obj/box", "boy",
+        "girl", "bee", "Compare_McqPos[0]", "Compare_McqPos[1]", "Compare_McqPos[2]"}}}},
 };
 
 const std::vector<Vec2> kShapes = {{1440, 1080}, {1920, 1080}, {2520, 1080}, {2340, 1080}};
@@ -118,12 +157,16 @@ void walk(Object& o, const std::function<void(Object&)>& visit) {
   for (auto& c : o.children()) walk(*c, visit);
 }
 
-// By name anywhere in the scene, shown or hidden (the win panel is hidden until a win).
+// By name anywhere in the scene, shown or hidden (the win panel is hidden until a win); "A/B" is
+// child B of A, such as the drawn box of a target that receives beyond it.
 Object* named(Engine& engine, const std::string& name) {
+  const auto slash = name.find('/');
+  const std::string first = name.substr(0, slash);
   Object* found = nullptr;
   walk(engine.scene_root(), [&](Object& o) {
-    if (!found && o.name() == name) found = &o;
+    if (!found && o.name() == first) found = &o;
   });
+  if (found && slash != std::string::npos) return found->find_child(name.substr(slash + 1));
   return found;
 }
 
