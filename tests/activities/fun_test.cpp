@@ -330,22 +330,23 @@ TEST(FunLayout, EveryGroupFitsItsBoardAtEveryScreenShape) {
       const std::vector<ObjRef>* layouts;
       const std::vector<ObjRef>* templates;
       Rect area;
-      Rect between;  // the sign between the two groups of an addition
-      int side;      // -1 left of the sign, 1 right of it, 0 the single group of a subtraction
-    } groups[] = {{&m.L_Obj_Pos, &m.add_Obj, board, plus, -1},
-                  {&m.R_Obj_Pos, &m.add_Obj, board, plus, 1},
-                  {&m.Sub_Obj_Pos, &m.Sub_Obj, board, plus, 0},
-                  {&m.win_L_itom_pos, &m.win_itom, win_board, sign, -1},
-                  {&m.win_R_itom_pos, &m.win_itom, win_board, sign, 1},
-                  {&m.win_Sub_Obj_Pos, &m.win_itom, win_board, sign, 0}};
+      Rect between;       // the sign between the two groups of an addition
+      int side;           // -1 left of the sign, 1 right of it, 0 the single group of a subtraction
+      Object* container;  // where the pictures go, on the canvas of their layouts
+    } groups[] = {
+        {&m.L_Obj_Pos, &m.add_Obj, board, plus, -1, m.Sub_obj_parent.get()},
+        {&m.R_Obj_Pos, &m.add_Obj, board, plus, 1, m.Sub_obj_parent.get()},
+        {&m.Sub_Obj_Pos, &m.Sub_Obj, board, plus, 0, m.Sub_obj_parent.get()},
+        {&m.win_L_itom_pos, &m.win_itom, win_board, sign, -1, m.win_L_itom_parent.get()},
+        {&m.win_R_itom_pos, &m.win_itom, win_board, sign, 1, m.win_R_itom_parent.get()},
+        {&m.win_Sub_Obj_Pos, &m.win_itom, win_board, sign, 0, m.win_Sub_itom_parent.get()}};
     for (const auto& g : groups) {
       for (int n = 1; n <= 9; ++n) {
         Object& tmpl = *(*g.templates)[0];
         tmpl.set_scale(activities::fun_scale(n));
         const Object& layout = *(*g.layouts)[static_cast<std::size_t>(n - 1)];
         for (std::size_t i = 0; i < layout.child_count(); ++i) {
-          Object& copy =
-              engine.instantiate(tmpl, layout.child(i)->world_position(), *m.Sub_obj_parent);
+          Object& copy = engine.instantiate(tmpl, layout.child(i)->world_position(), *g.container);
           const Rect r = copy.world_rect();
           EXPECT_TRUE(inside(r, g.area)) << layout.name() << " picture " << i;
           EXPECT_TRUE(inside(r, screen_rect)) << layout.name() << " picture " << i;
