@@ -16,13 +16,7 @@ Object& add_slot(Object& parent, std::string name, Vec2 at) {
 }
 
 Object& add_board(Object& parent, Vec2 at, Vec2 size) {
-  Object& board = parent.add_child("board");
-  board.set_anchored_position(at);
-  board.set_size(size);
-  auto& image = board.add<Image>();
-  image.sprite = "panel";
-  image.raycast = false;
-  return board;
+  return add_board(parent, "board", at, size);
 }
 
 std::vector<ObjRef> add_choice_row(Object& canvas, float x, float y, float step) {
