@@ -214,10 +214,55 @@ int run_window(Engine& engine, const WindowOptions& options) {
 
 bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path,
                      std::string& error) {
-  SurfacePtr frame = render_frame(engine, assets_dir, error);
-  if (!frame) return false;
+  return Screenshots(assets_dir).save(engine, path, error);
+}
+
+struct Screenshots::Drawing {
+  SurfacePtr target;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<Renderer> renderer;
+  Engine* engine = nullptr;  // whose debug log hears about missing assets
+  ~Drawing() {
+    renderer.reset();
+    if (sdl) SDL_DestroyRenderer(sdl);
+  }
+};
+
+Screenshots::Screenshots(std::string assets_dir) : m_assets(std::move(assets_dir)) {}
+
+Screenshots::~Screenshots() = default;
+
+bool Screenshots::save(Engine& engine, const std::string& path, std::string& error) {
+  const Vec2 size = engine.screen_size();
+  const int w = static_cast<int>(std::lround(size.x)), h = static_cast<int>(std::lround(size.y));
+  if (w <= 0 || h <= 0) {
+    error = "bad screen size " + std::to_string(w) + "x" + std::to_string(h);
+    return false;
+  }
+  if (!m_drawing) m_drawing = std::make_unique<Drawing>();
+  Drawing& d = *m_drawing;
+  d.engine = &engine;
+  if (!d.target || d.target->w != w || d.target->h != h) {
+    // A new size needs a new target; the renderer keeps its decoded images.
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+    SDL_Renderer* sdl = target ? SDL_CreateSoftwareRenderer(target.get()) : nullptr;
+    if (!sdl) {
+      error = std::string("cannot make a software renderer: ") + SDL_GetError();
+      return false;
+    }
+    if (d.renderer)
+      d.renderer->retarget(sdl);
+    else
+      d.renderer = std::make_unique<Renderer>(
+          sdl, m_assets, [&d](std::string_view line) { d.engine->log(line); });
+    if (d.sdl) SDL_DestroyRenderer(d.sdl);
+    d.sdl = sdl;
+    d.target = std::move(target);
+  }
+  d.renderer->draw(build_draw_list(engine));
+  SDL_RenderFlush(d.sdl);
   // The window has no alpha either; an RGB file says so.
-  SurfacePtr rgb(SDL_ConvertSurfaceFormat(frame.get(), SDL_PIXELFORMAT_RGB24, 0));
+  SurfacePtr rgb(SDL_ConvertSurfaceFormat(d.target.get(), SDL_PIXELFORMAT_RGB24, 0));
   if (!rgb || IMG_SavePNG(rgb.get(), path.c_str()) != 0) {
     error = "cannot save " + path + ": " + IMG_GetError();
     return false;
