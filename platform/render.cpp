@@ -132,26 +132,38 @@ std::vector<Rect> RedrawTracker::update(std::vector<DrawItem> items, Vec2 offset
     if (!b.empty()) marks.push_back(b);
   };
   if (!full) {
+    // Items are paired with equal ones in the same order, looking a few places ahead for one that
+    // came, went or changed places; whatever finds no partner is marked. A pixel that no marked
+    // item touches is covered by the same items in the same order as before, so it is unchanged.
     const std::vector<DrawItem>& old = m_items;
-    if (old.size() == items.size()) {
-      // Same length: an item is changed where it differs from the one at its place. Unchanged
-      // items keep their order among themselves, so only changed ones can alter a pixel.
-      for (std::size_t i = 0; i < items.size(); ++i)
-        if (!(old[i] == items[i])) {
-          mark(old[i]);
-          mark(items[i]);
+    std::size_t i = 0, j = 0;
+    while (i < old.size() && j < items.size()) {
+      if (old[i] == items[j]) {
+        ++i, ++j;
+        continue;
+      }
+      std::size_t gone = kLookAhead + 1, came = kLookAhead + 1;
+      for (std::size_t d = 1; d <= kLookAhead && i + d < old.size(); ++d)
+        if (old[i + d] == items[j]) {
+          gone = d;
+          break;
         }
-    } else {
-      // Items came or went: what lies between the common start and the common end changed.
-      std::size_t head = 0;
-      while (head < old.size() && head < items.size() && old[head] == items[head]) ++head;
-      std::size_t tail = 0;
-      while (tail < old.size() - head && tail < items.size() - head &&
-             old[old.size() - 1 - tail] == items[items.size() - 1 - tail])
-        ++tail;
-      for (std::size_t i = head; i < old.size() - tail; ++i) mark(old[i]);
-      for (std::size_t i = head; i < items.size() - tail; ++i) mark(items[i]);
+      for (std::size_t d = 1; d <= kLookAhead && j + d < items.size(); ++d)
+        if (items[j + d] == old[i]) {
+          came = d;
+          break;
+        }
+      if (gone <= kLookAhead && gone <= came) {
+        for (std::size_t k = 0; k < gone; ++k) mark(old[i++]);
+      } else if (came <= kLookAhead) {
+        for (std::size_t k = 0; k < came; ++k) mark(items[j++]);
+      } else {
+        mark(old[i++]);
+        mark(items[j++]);
+      }
     }
+    for (; i < old.size(); ++i) mark(old[i]);
+    for (; j < items.size(); ++j) mark(items[j]);
   }
   m_items = std::move(items);
   m_offset = offset;

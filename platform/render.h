@@ -66,6 +66,8 @@ class RedrawTracker {
   static constexpr std::size_t kMaxAreas = 8;
   // Changes that together cover more than this share of the screen redraw all of it.
   static constexpr float kFullShare = 0.6f;
+  // How far ahead the comparison looks for an item that moved in the order.
+  static constexpr std::size_t kLookAhead = 16;
 
  private:
   Bounds m_bounds;

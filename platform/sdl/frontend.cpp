@@ -253,8 +253,8 @@ bool Screenshots::save(Engine& engine, const std::string& path, std::string& err
     if (d.renderer)
       d.renderer->retarget(sdl);
     else
-      d.renderer = std::make_unique<Renderer>(
-          sdl, m_assets, [&d](std::string_view line) { d.engine->log(line); });
+      d.renderer = std::make_unique<Renderer>(sdl, m_assets,
+                                              [&d](std::string_view line) { d.engine->log(line); });
     if (d.sdl) SDL_DestroyRenderer(d.sdl);
     d.sdl = sdl;
     d.target = std::move(target);
