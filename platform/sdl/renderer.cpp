@@ -127,6 +127,23 @@ SDL_Rect visible_box(const SDL_Surface* s) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The longest run of rows without a single texel of transparency: first row and count.
+std::pair<int, int> solid_rows(const SDL_Surface* s) {
+  int best_y = 0, best = 0, run_y = 0, run = 0;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    const bool solid = std::all_of(row, row + s->w, [](Uint32 p) { return (p >> 24) == 0xff; });
+    if (!solid) {
+      run = 0;
+      continue;
+    }
+    if (run++ == 0) run_y = y;
+    if (run > best) best = run, best_y = run_y;
+  }
+  return {best_y, best};
+}
+
 SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
   if (t) {
@@ -469,6 +486,10 @@ const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite
   s.used = m_drawn;
   SurfacePtr scaled = stretched(s.surface.get(), w, h);
   if (!scaled) return nullptr;
+  // A large source is let go at once, so that a screen of them never holds them all together.
+  if (!s.texture && static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) >=
+                        kKeptSourceBytes)
+    s.surface.reset();
   if (flip) flip_rows(scaled.get());
   Scaled entry;
   entry.crop = {0, 0, w, h};
@@ -488,6 +509,8 @@ const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite
       SDL_BlitSurface(scaled.get(), &entry.crop, part.get(), nullptr);
       scaled = std::move(part);
     }
+    // A landscape layer is solid below its skyline: those rows are copied, not blended.
+    std::tie(entry.solid_y, entry.solid_h) = solid_rows(scaled.get());
   }
   entry.texture = make_texture(m_renderer, scaled.get());
   if (!entry.texture) return nullptr;
@@ -509,6 +532,7 @@ void Renderer::draw_image(const DrawItem& item) {
   int tw = s->w, th = s->h;
   bool flipped_in_texture = false;
   bool tinted = false;
+  const Scaled* from = nullptr;
   const SDL_Rect* crop = nullptr;
   if (prescaling()) {
     const long w = std::lround(r.w / repeat.x), h = std::lround(r.h / repeat.y);
@@ -532,6 +556,7 @@ void Renderer::draw_image(const DrawItem& item) {
         if (!scaled->texture) return;
         tex = scaled->texture;
         tinted = scaled->tinted;
+        from = scaled;
         tw = static_cast<int>(w);
         th = static_cast<int>(h);
         flipped_in_texture = item.flip_x;
@@ -557,13 +582,25 @@ void Renderer::draw_image(const DrawItem& item) {
                           s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 
   std::vector<TilePiece> pieces;
+  std::vector<bool> solid;  // pieces drawn as a plain copy
   if (crop) {
-    TilePiece p;
-    p.sw = crop->w;
-    p.sh = crop->h;
-    p.dst = {r.x + static_cast<float>(crop->x), r.y + static_cast<float>(crop->y),
-             static_cast<float>(crop->w), static_cast<float>(crop->h)};
-    pieces.push_back(p);
+    // Top to bottom: the blended rows above the solid band, the band, the rows below it.
+    const bool split = from && from->solid_h >= 8 && item.rotation == 0 && alpha == 255;
+    const int band[3][2] = {{0, split ? from->solid_y : crop->h},
+                            {split ? from->solid_y : 0, split ? from->solid_h : 0},
+                            {split ? from->solid_y + from->solid_h : 0,
+                             split ? crop->h - from->solid_y - from->solid_h : 0}};
+    for (int i = 0; i < 3; ++i) {
+      if (band[i][1] <= 0) continue;
+      TilePiece p;
+      p.sy = band[i][0];
+      p.sw = crop->w;
+      p.sh = band[i][1];
+      p.dst = {r.x + static_cast<float>(crop->x), r.y + static_cast<float>(crop->y + p.sy),
+               static_cast<float>(crop->w), static_cast<float>(p.sh)};
+      pieces.push_back(p);
+      solid.push_back(i == 1);
+    }
   } else {
     pieces = wrap_pieces(r, tw, th, item.uv_offset, repeat, item.flip_x);
     // A texture flipped beforehand holds the mirrored picture, so the sources are mirrored too.
@@ -581,10 +618,15 @@ void Renderer::draw_image(const DrawItem& item) {
   const SDL_RendererFlip flip =
       item.flip_x && !flipped_in_texture ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
   const Vec2 centre = r.center();
-  for (const TilePiece& p : pieces) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const TilePiece& p = pieces[i];
     const SDL_Rect src{p.sx, p.sy, p.sw, p.sh};
     const SDL_FRect dst = frect(p.dst);
-    if (item.rotation == 0 && flip == SDL_FLIP_NONE) {
+    if (i < solid.size() && solid[i]) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+      SDL_RenderCopyF(m_renderer, tex, &src, &dst);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    } else if (item.rotation == 0 && flip == SDL_FLIP_NONE) {
       SDL_RenderCopyF(m_renderer, tex, &src, &dst);
     } else {
       const SDL_FPoint pivot{centre.x - dst.x, centre.y - dst.y};

@@ -90,6 +90,7 @@ class Renderer {
     SDL_Texture* texture = nullptr;  // null: nothing visible at this size
     SDL_Rect crop{};                 // the part of the w x h picture the texture holds
     bool tinted = false;             // the colour is in the texels already
+    int solid_y = 0, solid_h = 0;    // rows of the texture with no transparency at all
   };
   // Sprite, width, height, flipped, cropped to what is visible, colour baked in (kUntinted: none).
   using ScaledKey = std::tuple<std::string, int, int, bool, bool, std::uint32_t>;
