@@ -42,7 +42,14 @@ void bleed_edges(SDL_Surface* s) {
   const int stride = s->pitch / 4;
   std::vector<Uint32> fixed;
   std::vector<int> where;
+  // Rows far from any visible texel (a landscape's empty sky) have nothing to take colour from.
+  std::vector<char> visible(static_cast<std::size_t>(h) + 2, 0);
+  for (int y = 0; y < h; ++y)
+    visible[static_cast<std::size_t>(y) + 1] =
+        std::any_of(px + y * stride, px + y * stride + w, [](Uint32 p) { return p >> 24; });
   for (int y = 0; y < h; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) + 1;
+    if (!visible[row - 1] && !visible[row] && !visible[row + 1]) continue;
     for (int x = 0; x < w; ++x) {
       if (px[y * stride + x] >> 24) continue;
       unsigned r = 0, g = 0, b = 0, n = 0;
