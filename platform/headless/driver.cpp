@@ -17,7 +17,7 @@ HeadlessDriver::HeadlessDriver(Engine& engine, int frames_per_second)
       m_frame_ticks(kTicksPerSecond / m_fps) {
   // Lines logged before the driver came (while the trace still kept them) count too.
   for (const std::string& line : m_engine.trace().log_lines()) m_log.push_back(line);
-  m_engine.trace().set_log_watch([this](std::string_view line) {
+  m_engine.trace().set_log_watch(this, [this](std::string_view line) {
     if (m_log.size() >= kMaxLogLines) {
       m_log.pop_front();
       m_log_dropped = true;
@@ -27,7 +27,7 @@ HeadlessDriver::HeadlessDriver(Engine& engine, int frames_per_second)
 }
 
 HeadlessDriver::~HeadlessDriver() {
-  m_engine.trace().set_log_watch({});
+  m_engine.trace().end_log_watch(this);
 }
 
 void HeadlessDriver::step() {
