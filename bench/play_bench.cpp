@@ -21,8 +21,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/frame/prefs_keys.h"
 #include "app/catalogue/catalogue.h"
+#include "app/frame/prefs_keys.h"
 #include "app/frame/scenes.h"
 #include "app/launch.h"
 #include "bench/bench_util.h"
