@@ -11,6 +11,9 @@
 #include "platform/sdl/events.h"
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/renderer.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web.h"
+#endif
 
 namespace nb::sdl {
 
@@ -121,6 +124,9 @@ int run_window(Engine& engine, const WindowOptions& options) {
   if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {
     engine.prefs().open(std::string(dir) + "prefs.json");
     SDL_free(dir);
+#ifdef __EMSCRIPTEN__
+    engine.prefs().set_on_saved(web::persist);
+#endif
   } else {
     engine.log(std::string("No folder for preferences (") + SDL_GetError() +
                "): progress is not kept");
@@ -139,7 +145,10 @@ int run_window(Engine& engine, const WindowOptions& options) {
     const double period = 1.0 / refresh_rate(sdl.window);
     double previous = -1;
     bool running = true;
-    while (running) {
+    auto frame = [&]() -> bool {
+#ifdef __EMSCRIPTEN__
+      web::fit_window(sdl.window);
+#endif
       const Vec2 window = window_size(sdl.window);
       Vec2 drawable = drawable_size(sdl.renderer);
       SDL_Event event;
@@ -152,14 +161,14 @@ int run_window(Engine& engine, const WindowOptions& options) {
         }
         if (out.resized) drawable = drawable_size(sdl.renderer);
       }
-      if (!running) break;
+      if (!running) return false;
       device.set_screen_size(drawable);
 
       const double start = seconds_now();
       const double dt = previous < 0 ? period : std::clamp(start - previous, 0.0, kMaxFrameSeconds);
       previous = start;
       engine.frame(ticks_from_seconds(dt));
-      if (device.quit_requested()) break;
+      if (device.quit_requested()) return false;
       device.reap_children();
 
       renderer.draw(build_draw_list(engine), device.shake_offset(drawable.y));
@@ -167,10 +176,19 @@ int run_window(Engine& engine, const WindowOptions& options) {
         renderer.draw_over(share_notice(renderer, drawable, a));
       SDL_RenderPresent(sdl.renderer);
 
+#ifndef __EMSCRIPTEN__
       // Vsync paces the loop where it works; elsewhere (no vsync, a hidden window) this does.
       const double spent = seconds_now() - start;
       if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
+#endif
+      return true;
+    };
+#ifdef __EMSCRIPTEN__
+    web::run_frames(engine, frame);
+#else
+    while (frame()) {
     }
+#endif
   }
   engine.set_audio_backend(nullptr);
   engine.set_device(nullptr);
