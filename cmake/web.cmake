@@ -4,8 +4,9 @@
 
 set(NUMBLOOM_WEB_PREFIX "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
     "Where tools/web/deps.sh put SDL2 and friends for the browser")
-list(APPEND CMAKE_FIND_ROOT_PATH "${NUMBLOOM_WEB_PREFIX}")
-list(APPEND CMAKE_PREFIX_PATH "${NUMBLOOM_WEB_PREFIX}")
+# Before the toolchain's own folder, which holds a config of its SDL2 port (that would download).
+list(PREPEND CMAKE_FIND_ROOT_PATH "${NUMBLOOM_WEB_PREFIX}")
+list(PREPEND CMAKE_PREFIX_PATH "${NUMBLOOM_WEB_PREFIX}")
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
@@ -14,6 +15,16 @@ find_package(SDL2_ttf CONFIG REQUIRED)
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2 INTERFACE SDL2_image::SDL2_image-static
                       SDL2_mixer::SDL2_mixer-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+
+include(CheckIncludeFileCXX)
+set(CMAKE_REQUIRED_FLAGS -std=c++20)
+check_include_file_cxx(coroutine NUMBLOOM_HAVE_COROUTINE)
+unset(CMAKE_REQUIRED_FLAGS)
+if(NOT NUMBLOOM_HAVE_COROUTINE)
+  include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/tools/web/compat)
+  # The compiler still names the TS's types when it finds them; that is the point here.
+  add_compile_options(-Wno-deprecated-experimental-coroutine)
+endif()
 
 # nlohmann's JSON and the prefs' damaged-file recovery throw and catch.
 add_compile_options(-fexceptions)
@@ -32,9 +43,11 @@ function(nb_web_page)
     "SHELL:--exclude-file *.stamps*" "SHELL:--exclude-file *.node*")
   set_property(TARGET numbloom APPEND PROPERTY LINK_DEPENDS "${page}/pre.js")
   add_dependencies(numbloom assets)
-  add_custom_command(TARGET numbloom POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${page}/index.html" "${page}/page.js"
-            "$<TARGET_FILE_DIR:numbloom>"
-    COMMENT "Copying the page beside the game")
+  # The page beside the game's files.
+  set(out "${CMAKE_BINARY_DIR}/app")
+  add_custom_command(OUTPUT "${out}/index.html" "${out}/page.js"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${page}/index.html" "${page}/page.js" "${out}"
+    DEPENDS "${page}/index.html" "${page}/page.js")
+  add_custom_target(web_page ALL DEPENDS "${out}/index.html" "${out}/page.js")
 endfunction()
 cmake_language(DEFER CALL nb_web_page)

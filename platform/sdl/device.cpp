@@ -116,6 +116,9 @@ bool has_usable_interface(const ifaddrs* list) {
 
 SdlDevice::SdlDevice(std::function<void(std::string_view)> log, Clock clock)
     : m_log(log ? std::move(log) : [](std::string_view) {}), m_clock(std::move(clock)) {
+#ifdef __EMSCRIPTEN__
+  m_probe = web::online;
+#else
   m_probe = [] {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
@@ -123,8 +126,6 @@ SdlDevice::SdlDevice(std::function<void(std::string_view)> log, Clock clock)
     freeifaddrs(list);
     return online;
   };
-#ifdef __EMSCRIPTEN__
-  m_probe = web::online;
 #endif
 }
 

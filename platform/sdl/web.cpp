@@ -13,13 +13,47 @@ namespace {
 
 Engine* g_engine = nullptr;
 
+// The browser's side of the device services.
+EM_JS(void, open_url_js, (const char* url), {
+  window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+
+EM_JS(int, share_js, (const char* subject, const char* text), {
+  var title = UTF8ToString(subject), body = UTF8ToString(text);
+  var copy = function() {
+    if (navigator.clipboard) navigator.clipboard.writeText(body).catch(function() {});
+  };
+  if (!navigator.share) {
+    copy();
+    return 0;
+  }
+  // A closed share sheet is the parent's choice; a refused one falls back to the clipboard.
+  navigator.share({title: title, text: body}).catch(function(e) {
+    if (!e || e.name !== "AbortError") copy();
+  });
+  return 1;
+});
+
+EM_JS(int, vibrate_js, (int milliseconds), {
+  return navigator.vibrate && navigator.vibrate(milliseconds) ? 1 : 0;
+});
+
+EM_JS(int, online_js, (), { return navigator.onLine ? 1 : 0; });
+
+
 std::function<bool()>& current_frame() {
   static std::function<bool()> frame;
   return frame;
 }
 
 void run_one(void*) {
-  if (current_frame()()) return;
+  static bool first = true;
+  const bool go_on = current_frame()();
+  if (first) {
+    first = false;
+    EM_ASM({ Module.numbloomFirstFrame(); });
+  }
+  if (go_on) return;
   emscripten_cancel_main_loop();
   g_engine = nullptr;
   EM_ASM({ Module.numbloomRestart(); });
@@ -51,40 +85,19 @@ void persist() {
 }
 
 void open_url(const std::string& url) {
-  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+  open_url_js(url.c_str());
 }
 
 bool share(const std::string& subject, const std::string& text) {
-  return EM_ASM_INT(
-             {
-               var title = UTF8ToString($0), text = UTF8ToString($1);
-               var copy = function() {
-                 if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function() {});
-               };
-               if (navigator.share) {
-                 // A closed share sheet is the parent's choice; a refused one falls back.
-                 navigator.share({title : title, text : text}).catch(function(e) {
-                   if (e && e.name != "AbortError") copy();
-                 });
-                 return 1;
-               }
-               copy();
-               return 0;
-             },
-             subject.c_str(), text.c_str()) != 0;
+  return share_js(subject.c_str(), text.c_str()) != 0;
 }
 
 bool vibrate(int milliseconds) {
-  return EM_ASM_INT(
-             {
-               if (!navigator.vibrate) return 0;
-               return navigator.vibrate($0) ? 1 : 0;
-             },
-             milliseconds) != 0;
+  return vibrate_js(milliseconds) != 0;
 }
 
 bool online() {
-  return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+  return online_js() != 0;
 }
 
 }  // namespace nb::sdl::web
