@@ -26,9 +26,8 @@ if(NOT NUMBLOOM_HAVE_COROUTINE)
   add_compile_options(-Wno-deprecated-experimental-coroutine)
 endif()
 
-# nlohmann's JSON and the prefs' damaged-file recovery throw and catch.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# No exception catching (the toolchain's default): the game catches none, and with catching on,
+# unwinding into the browser's frame loop would free the stack that the running game lives on.
 
 # The game finds its assets at share/numbloom below the working folder ("/") when it cannot read
 # its own path, which a page cannot; the packed files land there.
@@ -38,6 +37,8 @@ function(nb_web_page)
   target_link_options(numbloom PRIVATE
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sEXPORTED_RUNTIME_METHODS=ccall -lidbfs.js
+    # What SDL's audio asks of the toolchain's JavaScript library (a file: the names hold "$").
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library_funcs.json"
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${NUMBLOOM_ASSET_DIR}@/share/numbloom"
     "SHELL:--exclude-file *.stamps*" "SHELL:--exclude-file *.node*")

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +47,18 @@ std::function<bool()>& current_frame() {
   return frame;
 }
 
+// The game's own time per frame, for the page to report.
+double g_frame_ms = 0, g_frame_ms_max = 0;
+int g_frames = 0;
+
 void run_one(void*) {
   static bool first = true;
+  const double start = emscripten_get_now();
   const bool go_on = current_frame()();
+  const double spent = emscripten_get_now() - start;
+  g_frame_ms += spent;
+  g_frame_ms_max = std::max(g_frame_ms_max, spent);
+  ++g_frames;
   if (first) {
     first = false;
     EM_ASM({ Module.numbloomFirstFrame(); });
@@ -116,6 +126,17 @@ EMSCRIPTEN_KEEPALIVE const char* numbloom_locate(const char* name) {
     const nb::Vec2 at = object->world_position();
     std::snprintf(answer, sizeof answer, "%.1f %.1f", at.x, at.y);
   }
+  return answer;
+}
+
+// Frames run, their mean and longest time in milliseconds since the last call, as "n mean max".
+EMSCRIPTEN_KEEPALIVE const char* numbloom_frame_times() {
+  using namespace nb::sdl::web;
+  static char answer[64];
+  std::snprintf(answer, sizeof answer, "%d %.3f %.3f", g_frames,
+                g_frames ? g_frame_ms / g_frames : 0.0, g_frame_ms_max);
+  g_frame_ms = g_frame_ms_max = 0;
+  g_frames = 0;
   return answer;
 }
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds SDL2, SDL2_image (PNG), SDL2_mixer (Ogg Vorbis), SDL2_ttf and the libraries under them
 # (zlib, libpng, FreeType, libogg, libvorbis) for the browser, from Debian's source packages, into
-# build/web-deps/prefix. Each library is built once: a stamp holding its source version and this
-# script's hash skips it on later runs. The toolchain's own ports would download; these do not.
+# build/web-deps/prefix. Each library is built once: a stamp holding its source version and its
+# recipe (the options below and `recipe`) skips it on later runs. The toolchain's own ports would
+# download; these do not.
 #
 #   bash tools/web/deps.sh        (NUMBLOOM_WEB_DEPS=DIR builds elsewhere; WEB_JOBS=N, default 6)
 set -euo pipefail
@@ -10,7 +11,8 @@ set -euo pipefail
 
 command -v emcmake >/dev/null || { echo "deps.sh: emcmake missing (apt-get install emscripten)" >&2; exit 1; }
 jobs=${WEB_JOBS:-6}
-script_hash=$(cat "$0" "$(dirname "$0")/sources.sh" | sha256sum | cut -c1-16)
+# Raise when the way every library is built changes (the commands in the loop below).
+recipe=1
 mkdir -p "$web_deps/stamps" "$web_prefix"
 start=$(date +%s)
 
@@ -29,7 +31,7 @@ declare -A options=(
     -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
     -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_DEPS_SHARED=OFF"
   [libsdl2-mixer]="-DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF
-    -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF
+    -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF
     -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF"
   [libsdl2-ttf]="-DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF"
 )
@@ -48,7 +50,7 @@ for lib in "${libs[@]}"; do
   src="$web_deps/src/$lib"
   version=$(cd "$src" && dpkg-parsechangelog -S Version 2>/dev/null || echo unknown)
   stamp="$web_deps/stamps/$lib"
-  want="$version $script_hash"
+  want="$version $recipe $(echo "${options[$lib]}" | tr -s ' \n' ' ' | sha256sum | cut -c1-16)"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then continue; fi
   t0=$(date +%s)
   echo "deps.sh: building $lib $version"

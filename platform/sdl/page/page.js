@@ -75,5 +75,9 @@
       y: box.top + (xy[1] * box.height) / canvas.height,
     };
   };
+  window.numbloomFrameTimes = function () {
+    var t = Module.ccall("numbloom_frame_times", "string", [], []).split(" ").map(Number);
+    return { frames: t[0], meanMs: t[1], maxMs: t[2] };
+  };
   window.addEventListener("error", function (e) { fail("The game stopped: " + e.message); });
 })();
