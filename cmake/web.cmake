@@ -11,10 +11,13 @@ find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
+# The mixer's config names libvorbisfile alone; libvorbis and libogg come with this one.
+find_package(Vorbis CONFIG REQUIRED)
 # Under the name the desktop's pkg-config gives, so the front end's target links it unchanged.
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2 INTERFACE SDL2_image::SDL2_image-static
-                      SDL2_mixer::SDL2_mixer-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+                      SDL2_mixer::SDL2_mixer-static Vorbis::vorbisfile SDL2_ttf::SDL2_ttf-static
+                      SDL2::SDL2-static)
 
 include(CheckIncludeFileCXX)
 set(CMAKE_REQUIRED_FLAGS -std=c++20)

@@ -68,6 +68,14 @@ function serve(dir, port = 0) {
     sent[name] = (sent[name] || 0) + data.length;
     res.end(data);
   });
+  // Compressed once before the first visitor, so that the first load measures the transfer.
+  for (const file of FILES)
+    for (const encoding of ["br", "gzip"])
+      try {
+        body(file, encoding);
+      } catch (e) {
+        // not built (yet): answered with 404 when asked for
+      }
   return new Promise((resolve, reject) => {
     server.once("error", reject);
     server.listen(port, "127.0.0.1", () => {

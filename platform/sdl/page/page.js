@@ -54,6 +54,9 @@
       if (m && Number(m[2]) > 0)
         bar.style.width = Math.round((90 * Number(m[1])) / Number(m[2])) + "%";
     },
+    onRuntimeInitialized: function () {
+      window.numbloomReadyMs = performance.now() - started;
+    },
     onAbort: function (what) { fail("The game stopped: " + what); },
     numbloomFirstFrame: function () {
       bar.style.width = "100%";
