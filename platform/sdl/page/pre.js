@@ -46,14 +46,27 @@ Module["numbloomRestart"] = function () {
 };
 
 // Browsers keep a page's audio silent until the person touches it; every touch, click or key
-// resumes it (some browsers suspend it again when the page is hidden).
+// resumes it (some browsers suspend it again when the page is hidden). A hidden page stops its
+// frames, so its sound stops too until the page is shown again.
 (function () {
-  var resume = function () {
+  var context = function () {
     var sdl = Module["SDL2"];
-    var context = sdl && sdl.audioContext;
-    if (context && context.state !== "running") context.resume();
+    return sdl && sdl.audioContext;
+  };
+  var unlocked = false;
+  var resume = function () {
+    var c = context();
+    if (!c || document.hidden) return;
+    unlocked = true;
+    if (c.state !== "running") c.resume();
   };
   ["pointerdown", "touchend", "mousedown", "keydown"].forEach(function (type) {
     document.addEventListener(type, resume, true);
+  });
+  document.addEventListener("visibilitychange", function () {
+    var c = context();
+    if (!c) return;
+    if (document.hidden) c.suspend();
+    else if (unlocked) c.resume();
   });
 })();
