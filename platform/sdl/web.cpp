@@ -14,7 +14,8 @@ namespace {
 
 Engine* g_engine = nullptr;
 
-// The browser's side of the device services.
+// The browser's side of the device services. (clang-format would break the JavaScript.)
+// clang-format off
 EM_JS(void, open_url_js, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
 });
@@ -40,7 +41,7 @@ EM_JS(int, vibrate_js, (int milliseconds), {
 });
 
 EM_JS(int, online_js, (), { return navigator.onLine ? 1 : 0; });
-
+// clang-format on
 
 std::function<bool()>& current_frame() {
   static std::function<bool()> frame;
@@ -120,8 +121,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* numbloom_locate(const char* name) {
   static char answer[64];
   answer[0] = '\0';
-  const nb::Object* object = nb::sdl::web::g_engine && name ? nb::sdl::web::g_engine->find(name)
-                                                           : nullptr;
+  const nb::Object* object =
+      nb::sdl::web::g_engine && name ? nb::sdl::web::g_engine->find(name) : nullptr;
   if (object) {
     const nb::Vec2 at = object->world_position();
     std::snprintf(answer, sizeof answer, "%.1f %.1f", at.x, at.y);

@@ -12,8 +12,9 @@
 namespace nb::sdl::web {
 
 // Hands the frame loop to the browser, which runs `frame` once per display refresh until it
-// returns false; then the page starts over. Never returns to the caller. The page's script may
-// ask `engine` where an object stands (numbloom_locate) meanwhile.
+// returns false; then the page starts over. Never returns to the caller, whose stack stays as it
+// is (which holds only while exceptions are not caught: the build leaves catching off). The page's
+// script may ask `engine` where an object stands (numbloom_locate) meanwhile.
 [[noreturn]] void run_frames(Engine& engine, std::function<bool()> frame);
 
 // Keeps the window the size of its canvas on the page, which the page's layout decides.

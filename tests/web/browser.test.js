@@ -71,6 +71,8 @@ async function open(width, height) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   page.errors = errors;
+  page.requests = [];
+  page.on("request", (r) => page.requests.push(r.url()));
   await page.goto(site.url);
   return page;
 }
@@ -78,6 +80,21 @@ async function open(width, height) {
 async function reachHome(page) {
   await until(page, "the first frame", 30, () => window.numbloomFirstFrameMs);
   return until(page, "the home screen", 40, locate, "Counting_btn");
+}
+
+// A fresh page at that size, on the home screen once it has settled.
+async function openHome(width, height) {
+  const page = await open(width, height);
+  await reachHome(page);
+  await sleep(1500);
+  return page;
+}
+
+// The home screen: a whole picture, sky above, hills below.
+function checkHomePicture(shot) {
+  assert.ok(shot.colours > 150, `a real picture, not a blank page (${shot.colours} colours)`);
+  assert.ok(shot.sky > 0.5, `sky at the top (${shot.sky})`);
+  assert.ok(shot.green > 0.3, `green hills below (${shot.green})`);
 }
 
 // Colour statistics of a screenshot, worked out by the browser's own image decoder.
@@ -115,6 +132,33 @@ async function pictureStats(page, png) {
   }, png.toString("base64"));
 }
 
+// Mouse down on `from`, a few moves to `to`, up.
+async function drag(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let s = 1; s <= 12; s++) {
+    await page.mouse.move(from.x + ((to.x - from.x) * s) / 12, from.y + ((to.y - from.y) * s) / 12);
+    await sleep(16);
+  }
+  await sleep(100);
+  await page.mouse.up();
+}
+
+// Drags each shown piece of `names` onto `box` until the game says "CORRECT"; false when none is.
+async function answerUntilRight(page, names, box) {
+  for (const name of names) {
+    const piece = await page.evaluate(locate, name);
+    if (!piece) continue;
+    const from = await page.evaluate(() => window.numbloomLog.length);
+    await drag(page, piece, box);
+    const verdict = await until(page, "the answer's verdict", 5, (n) =>
+      window.numbloomLog.slice(n).find((l) => l === "CORRECT" || l === "WRONG"), from);
+    if (verdict === "CORRECT") return true;
+    await sleep(1200);  // the wrong piece flies home
+  }
+  return false;
+}
+
 async function screenshot(page, name) {
   const png = await page.screenshot({ type: "png" });
   fs.writeFileSync(path.join(shots, name), png);
@@ -125,6 +169,7 @@ test("the page plays from the intro through a won counting question", async (t) 
   const page = await open(1280, 720);
   const home = await reachHome(page);
   t.diagnostic(`first frame after ${Math.round(await page.evaluate(() => window.numbloomFirstFrameMs))} ms`);
+  t.diagnostic(`transferred: ${JSON.stringify(site.sent)}`);
   // A browser keeps a page silent until it is touched. Headless Chromium does not, so the page's
   // audio is put in that state here; the first touch must bring the sound.
   await page.evaluate(() => Module.SDL2.audioContext.suspend());
@@ -135,10 +180,7 @@ test("the page plays from the intro through a won counting question", async (t) 
   await sleep(2000);
   const homeFrames = await page.evaluate(() => window.numbloomFrameTimes());
   t.diagnostic(`home: ${homeFrames.frames} frames, ${homeFrames.meanMs} ms mean, ${homeFrames.maxMs} ms longest`);
-  const homeShot = await screenshot(page, "home_16x9.png");
-  assert.ok(homeShot.colours > 150, `a real picture, not a blank page (${homeShot.colours} colours)`);
-  assert.ok(homeShot.sky > 0.5, `sky at the top (${homeShot.sky})`);
-  assert.ok(homeShot.green > 0.3, `green hills below (${homeShot.green})`);
+  checkHomePicture(await screenshot(page, "home_16x9.png"));
 
   await page.touchscreen.tap(home.x, home.y);
   await until(page, "the sound to start", 5, () => Module.SDL2.audioContext.state === "running");
@@ -152,37 +194,19 @@ test("the page plays from the intro through a won counting question", async (t) 
   assert.ok(countShot.colours > 150, `counting is drawn (${countShot.colours} colours)`);
 
   // Which number is right depends on the question: try the pieces until one is taken.
-  let won = false;
-  for (let k = 0; k < 10 && !won; k++) {
-    const piece = await page.evaluate(locate, `mcq_countNo[${k}]`);
-    if (!piece) continue;
-    const from = await page.evaluate(() => window.numbloomLog.length);
-    await page.mouse.move(piece.x, piece.y);
-    await page.mouse.down();
-    for (let s = 1; s <= 12; s++) {
-      await page.mouse.move(piece.x + ((ans.x - piece.x) * s) / 12, piece.y + ((ans.y - piece.y) * s) / 12);
-      await sleep(16);
-    }
-    await sleep(100);
-    await page.mouse.up();
-    const verdict = await until(page, "the answer's verdict", 5, (n) => {
-      const lines = window.numbloomLog.slice(n);
-      return lines.find((l) => l === "CORRECT" || l === "WRONG");
-    }, from);
-    won = verdict === "CORRECT";
-    if (!won) await sleep(1200);  // the wrong piece flies home
-  }
+  const won = await answerUntilRight(page, [...Array(10).keys()].map((k) => `mcq_countNo[${k}]`), ans);
   assert.ok(won, "one of the numbers wins");
   await until(page, "the win panel", 5, locate, "Win_Panel");
   await screenshot(page, "counting_won_16x9.png");
   assert.deepEqual(page.errors, []);
+  // The page's own files and nothing else.
+  const elsewhere = page.requests.filter((u) => !u.startsWith(site.url) && !u.startsWith("data:"));
+  assert.deepEqual(elsewhere, []);
   await page.close();
 });
 
 test("a setting survives a reload", async () => {
-  const page = await open(1280, 720);
-  await reachHome(page);
-  await sleep(1500);
+  const page = await openHome(1280, 720);
   assert.ok(await page.evaluate(locate, "music_btn/on"), "music starts on");
   const saves = await page.evaluate(() => Module.numbloomSaves || 0);
   const music = await page.evaluate(locate, "music_btn");
@@ -200,15 +224,33 @@ test("a setting survives a reload", async () => {
 });
 
 test("at 4:3 the game fills the window", async () => {
-  const page = await open(1024, 768);
-  await reachHome(page);
-  await sleep(1500);
+  const page = await openHome(1024, 768);
   const size = await page.evaluate(() => [canvas.width, canvas.height, devicePixelRatio]);
   assert.deepEqual(size, [1024 * size[2], 768 * size[2], size[2]]);
-  const shot = await screenshot(page, "home_4x3.png");
-  assert.ok(shot.colours > 150, `a real picture (${shot.colours} colours)`);
-  assert.ok(shot.sky > 0.5, `sky at the top (${shot.sky})`);
-  assert.ok(shot.green > 0.3, `green hills below (${shot.green})`);
+  checkHomePicture(await screenshot(page, "home_4x3.png"));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("compare opens from the scrolled home screen and takes the right sign", async () => {
+  const page = await openHome(1280, 720);
+  // The landscape scrolls sideways; drag it until the compare button is well inside the window.
+  let button = null;
+  for (let i = 0; i < 8; i++) {
+    button = await page.evaluate(locate, "Compare_btn");
+    if (button && button.x > 80 && button.x < 1200) break;
+    await drag(page, { x: 900, y: 620 }, { x: 500, y: 620 });
+    await sleep(600);
+  }
+  assert.ok(button && button.x > 80 && button.x < 1200, `compare button reachable (${JSON.stringify(button)})`);
+  await sleep(600);
+  button = await page.evaluate(locate, "Compare_btn");
+  await page.touchscreen.tap(button.x, button.y);
+  const box = await until(page, "the compare screen", 20, locate, "ans_obj");
+  await sleep(4500);  // both groups come in
+  const shot = await screenshot(page, "compare_16x9.png");
+  assert.ok(shot.colours > 150, `compare is drawn (${shot.colours} colours)`);
+  assert.ok(await answerUntilRight(page, ["mcq1", "mcq2", "mcq3"], box), "one of the signs wins");
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -59,8 +59,6 @@ function serve(dir, port = 0) {
       "Content-Length": data.length,
       "Cache-Control": "no-cache",
       "X-Content-Type-Options": "nosniff",
-      "Content-Security-Policy":
-        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; img-src 'self' data:",
     };
     if (encoding !== "identity") headers["Content-Encoding"] = encoding;
     res.writeHead(200, headers);
