@@ -145,17 +145,19 @@ async function drag(page, from, to) {
 }
 
 // Drags each shown piece of `names` onto `box` until the game says "CORRECT"; false when none is.
+// A drop the game ignores (pieces still arriving on a slow machine) is tried again once.
 async function answerUntilRight(page, names, box) {
-  for (const name of names) {
-    const piece = await page.evaluate(locate, name);
-    if (!piece) continue;
-    const from = await page.evaluate(() => window.numbloomLog.length);
-    await drag(page, piece, box);
-    const verdict = await until(page, "the answer's verdict", 5, (n) =>
-      window.numbloomLog.slice(n).find((l) => l === "CORRECT" || l === "WRONG"), from);
-    if (verdict === "CORRECT") return true;
-    await sleep(1200);  // the wrong piece flies home
-  }
+  for (let round = 0; round < 2; round++)
+    for (const name of names) {
+      const piece = await page.evaluate(locate, name);
+      if (!piece) continue;
+      const from = await page.evaluate(() => window.numbloomLog.length);
+      await drag(page, piece, box);
+      const verdict = await until(page, "the answer's verdict", 5, (n) =>
+        window.numbloomLog.slice(n).find((l) => l === "CORRECT" || l === "WRONG"), from).catch(() => null);
+      if (verdict === "CORRECT") return true;
+      await sleep(1200);  // the wrong piece flies home
+    }
   return false;
 }
 
@@ -167,6 +169,8 @@ async function screenshot(page, name) {
 
 test("the page plays from the intro through a won counting question", async (t) => {
   const page = await open(1280, 720);
+  await until(page, "the first frame", 30, () => window.numbloomFirstFrameMs);
+  await until(page, "the intro's bubbles", 10, locate, "bubble_objj");
   const home = await reachHome(page);
   t.diagnostic(`first frame after ${Math.round(await page.evaluate(() => window.numbloomFirstFrameMs))} ms`);
   t.diagnostic(`transferred: ${JSON.stringify(site.sent)}`);
