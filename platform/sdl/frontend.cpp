@@ -16,6 +16,9 @@
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/screen.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web.h"
+#endif
 
 namespace nb::sdl {
 
@@ -143,6 +146,9 @@ int run_window(Engine& engine, const WindowOptions& options) {
   } else if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {
     engine.prefs().open(std::string(dir) + "prefs.json");
     SDL_free(dir);
+#ifdef __EMSCRIPTEN__
+    engine.prefs().set_on_saved(web::persist);
+#endif
   } else {
     engine.log(std::string("No folder for preferences (") + SDL_GetError() +
                "): progress is not kept");
@@ -169,7 +175,12 @@ int run_window(Engine& engine, const WindowOptions& options) {
     double wait = 0;  // the sleep before this frame, as planned
     bool running = true;
     bool first = true;
-    while (running) {
+    auto frame = [&]() -> bool {
+#ifdef __EMSCRIPTEN__
+      // The page calls every frame at its own pace; there is no sleeping in a browser tab.
+      web::fit_window(sdl.window);
+      wait = 0;
+#endif
       const Vec2 window = window_size(sdl.window);
       Vec2 drawable = screen.size();
       bool resized = false;
@@ -189,7 +200,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
       const int wait_ms = static_cast<int>(wait * 1000);
       if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
       while (SDL_PollEvent(&event)) handle(event);
-      if (!running) break;
+      if (!running) return false;
       if (resized && screen.refit()) renderer.retarget(screen.renderer());
       drawable = screen.size();
       device.set_screen_size(drawable);
@@ -200,7 +211,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
           previous < 0 ? period : std::clamp(start - previous, 0.0, wait + kMaxFrameSeconds);
       previous = start;
       engine.frame(ticks_from_seconds(dt));
-      if (device.quit_requested()) break;
+      if (device.quit_requested()) return false;
       device.reap_children();
 
       std::vector<DrawItem> items = build_draw_list(engine);
@@ -230,7 +241,14 @@ int run_window(Engine& engine, const WindowOptions& options) {
       const double due =
           quiet == kNever ? kMaxWaitSeconds : std::min(seconds_from_ticks(quiet), kMaxWaitSeconds);
       wait = std::max(due, period - (seconds_now() - start));
+      return true;
+    };
+#ifdef __EMSCRIPTEN__
+    web::run_frames(engine, frame);
+#else
+    while (frame()) {
     }
+#endif
   }
   engine.set_audio_backend(nullptr);
   engine.set_device(nullptr);

@@ -12,7 +12,11 @@ namespace {
 // file). Without either, OpenGL can only be a software rasteriser, and loading it costs memory
 // and start-up time for nothing.
 bool gpu_present(std::string& why_not) {
-#ifdef __linux__
+#if defined(__EMSCRIPTEN__)
+  // A browser page draws through WebGL, which the browser maps onto whatever the device has.
+  (void)why_not;
+  return true;
+#elif defined(__linux__)
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
     if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
