@@ -134,8 +134,11 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
     return errors << "numbloom: no scene " << o.scene << '\n', 2;
 
   HeadlessDriver driver(engine);
-  driver.set_screenshot([&engine, &o](const std::string& path, std::string& error) {
-    return sdl::save_screenshot(engine, o.assets_dir, path, error);
+  // The stream has every line; memory keeps only what expect-log may still ask for.
+  engine.trace().set_keep_lines(false);
+  sdl::Screenshots screenshots(o.assets_dir);
+  driver.set_screenshot([&engine, &screenshots](const std::string& path, std::string& error) {
+    return screenshots.save(engine, path, error);
   });
   engine.load_scene(first);
   driver.step();

@@ -2,14 +2,13 @@
 // sprites) and on the accelerated one when a display is there, and the process's peak memory.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/frame/scene_parts.h"
+#include "bench/bench_util.h"
 #include "platform/runtime.h"
 #include "platform/sdl/renderer.h"
 
@@ -17,18 +16,8 @@ namespace nb {
 namespace {
 
 constexpr Tick kFrame = kTicksPerSecond / 60;
-
-std::string assets_dir() {
-  if (const char* dir = std::getenv("NUMBLOOM_ASSETS")) return dir;
-  // Where this build's asset pipeline wrote them.
-  return NUMBLOOM_BUILT_ASSETS;
-}
-
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
+using bench::assets_dir;
+using bench::peak_rss_mb;
 
 // Keeps the scene moving the way play does: tiles bob, clouds drift, one label counts.
 class Bob : public ComponentOf<Bob> {

@@ -80,6 +80,7 @@ void Animation::on_update(double) {
     fire_events(clip, from, m_ticks, object());
   }
   if (!removed()) apply(clip, seconds_from_ticks(m_ticks), object(), &m_rotation);
+  if (m_playing) engine().request_frame();
 }
 
 bool Animator::get_bool(const std::string& name) const {
@@ -130,6 +131,7 @@ void Animator::on_update(double) {
       rest();
     } else {
       Animation::apply(clip, seconds_from_ticks(m_ticks), object(), &m_rotation);
+      engine().request_frame();
     }
     return;
   }
@@ -140,6 +142,7 @@ void Animator::on_update(double) {
     const Tick length = ticks_from_seconds(clip.length);
     Animation::apply(clip, seconds_from_ticks(length > 0 ? m_ticks % length : 0), object(),
                      &m_rotation);
+    engine().request_frame();
     return;
   }
   if (m_looping) {

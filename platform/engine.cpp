@@ -55,6 +55,9 @@ void Engine::frame(Tick dt) {
   m_dt = std::max<Tick>(dt, 0);
   m_now += m_dt;
   ++m_frame;
+  m_wake_at = kNever;
+  m_busy = false;  // starting a sequence anywhere in the frame sets it too
+  bool busy = m_input.pending() || m_tweens.active_count() > 0;
 
   for (auto& load : m_loads)
     if (load->m_frames_left > 0) --load->m_frames_left;
@@ -67,6 +70,7 @@ void Engine::frame(Tick dt) {
       m_pending_scene = -1;
       change_scene(load->m_index);
       load->m_done = true;
+      busy = true;
       break;
     }
   }
@@ -74,16 +78,31 @@ void Engine::frame(Tick dt) {
     const int index = m_pending_scene;
     m_pending_scene = -1;
     change_scene(index);
+    busy = true;
   }
 
   fit_canvases();
   m_input.dispatch();
-  run_starts_and_updates();
-  run_calls();
-  m_sequences->resume_due();
+  busy |= run_starts_and_updates();
+  busy |= run_calls();
+  busy |= m_sequences->resume_due() > 0;
   m_tweens.update(m_now);
-  m_sequences->resume_end_of_frame();
-  flush_removals();
+  busy |= m_sequences->resume_end_of_frame() > 0;
+  busy |= flush_removals();
+  m_busy = m_busy || busy;
+}
+
+Tick Engine::quiet_ticks() const {
+  if (m_busy || m_input.pending() || m_pending_scene >= 0 || m_tweens.active_count() > 0 ||
+      m_sequences->wants_frame())
+    return 0;
+  for (auto& load : m_loads)
+    if (load->m_frames_left > 0 || (load->loaded() && load->m_allowed)) return 0;
+  Tick due = m_wake_at;
+  if (!m_calls.empty()) due = std::min(due, m_calls.front().due);
+  due = std::min(due, m_sequences->next_due());
+  if (m_updaters_stale || !m_updaters.empty()) due = std::min(due, m_now + kPollTicks);
+  return due == kNever ? kNever : std::max<Tick>(due - m_now, 0);
 }
 
 void Engine::fit_canvases() {
@@ -93,8 +112,9 @@ void Engine::fit_canvases() {
       if (auto* canvas = child->get<Canvas>()) canvas->fit(screen);
 }
 
-void Engine::run_starts_and_updates() {
+bool Engine::run_starts_and_updates() {
   // Starts first, in the order the components came to life; starting may create more.
+  bool started = false;
   while (!m_to_start.empty()) {
     auto batch = std::move(m_to_start);
     m_to_start.clear();
@@ -102,24 +122,30 @@ void Engine::run_starts_and_updates() {
       auto c = weak.lock();
       if (!c || c->removed() || c->m_started || !c->active()) continue;
       c->m_started = true;
+      started = true;
       c->on_start();
     }
   }
-  // Snapshot: objects created during updates get their first update next frame.
-  std::vector<std::weak_ptr<Component>> live;
-  auto collect = [&live](auto&& self, Object& o) -> void {
-    if (!o.shown_self() || o.removing()) return;
-    for (auto& c : o.components())
-      if (c->m_live && c->m_started) live.push_back(c);
-    for (auto& child : o.children()) self(self, *child);
-  };
-  collect(collect, *m_persistent_root);
-  collect(collect, *m_scene_root);
+  if (started || m_updaters_stale) {
+    m_updaters_stale = false;
+    m_updaters.clear();
+    auto collect = [this](auto&& self, Object& o) -> void {
+      if (!o.shown_self() || o.removing()) return;
+      for (auto& c : o.components())
+        if (c->m_live && c->m_started && c->m_updates) m_updaters.push_back(c);
+      for (auto& child : o.children()) self(self, *child);
+    };
+    collect(collect, *m_persistent_root);
+    collect(collect, *m_scene_root);
+  }
+  // The list stays as it is while updates run: objects created now get their first update in the
+  // next frame, when the list is made anew.
   const double dt = frame_seconds();
-  for (auto& weak : live) {
-    auto c = weak.lock();
+  for (std::size_t i = 0; i < m_updaters.size(); ++i) {
+    auto c = m_updaters[i].lock();
     if (c && c->active()) c->on_update(dt);
   }
+  return started;
 }
 
 // --- Delayed calls ---------------------------------------------------------------------------
@@ -139,7 +165,8 @@ void Engine::drop_calls(Component& target) {
   std::make_heap(m_calls.begin(), m_calls.end(), CallLater{});
 }
 
-void Engine::run_calls() {
+bool Engine::run_calls() {
+  bool ran = false;
   while (!m_calls.empty()) {
     const Call& top = m_calls.front();
     // Everything behind an ineligible head is due later or was scheduled later.
@@ -149,13 +176,16 @@ void Engine::run_calls() {
     m_calls.pop_back();
     auto target = call.target.lock();
     if (!target || target->removed()) continue;
+    ran = true;
     target->call(call.operation);
   }
+  return ran;
 }
 
 // --- Sequences -------------------------------------------------------------------------------
 
 void Engine::start_sequence(Component& owner, Sequence sequence) {
+  m_busy = true;
   m_sequences->start(owner, std::move(sequence));
 }
 
@@ -172,6 +202,7 @@ std::size_t Engine::running_sequences() const {
 void Engine::set_live(Component& c, bool live) {
   if (c.m_live == live) return;
   c.m_live = live;
+  m_updaters_stale = true;
   if (live) {
     c.on_enable();
     if (!c.m_started) m_to_start.push_back(c.weak_from_this());
@@ -239,6 +270,7 @@ void Engine::component_added(Component& c) {
 
 void Engine::mark_removal(Object& object) {
   if (object.m_removing) return;
+  m_updaters_stale = true;
   auto mark = [](auto&& self, Object& o) -> void {
     o.m_removing = true;
     for (auto& child : o.children()) self(self, *child);
@@ -250,6 +282,7 @@ void Engine::mark_removal(Object& object) {
 void Engine::mark_removal(Component& component) {
   if (component.m_removed) return;
   component.m_removed = true;
+  m_updaters_stale = true;
   m_component_removals.push_back(component.weak_from_this());
 }
 
@@ -264,8 +297,9 @@ void Engine::destroy(Object& object) {
   }
 }
 
-void Engine::flush_removals() {
+bool Engine::flush_removals() {
   // on_remove may remove more; keep going until nothing is left.
+  const bool any = !m_removals.empty() || !m_component_removals.empty();
   while (!m_removals.empty() || !m_component_removals.empty()) {
     auto components = std::move(m_component_removals);
     m_component_removals.clear();
@@ -289,6 +323,7 @@ void Engine::flush_removals() {
       o->detach_from_parent();
     }
   }
+  return any;
 }
 
 // --- Scenes ----------------------------------------------------------------------------------
@@ -330,6 +365,7 @@ std::shared_ptr<SceneLoad> Engine::load_scene_async(std::string_view name) {
 
 void Engine::change_scene(int index) {
   // The old scene goes at once: its delayed calls and sequences die with its components.
+  m_updaters_stale = true;
   auto old_root = m_scene_root;
   destroy(*old_root);
   m_scene_root = std::make_shared<Object>(*this, "Scene");

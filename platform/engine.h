@@ -13,9 +13,11 @@
 //   9. objects and components marked for removal are removed, last, so that anything processed
 //      earlier in the frame still finds them
 // The front end draws after the frame. Nothing here reads the wall clock: the caller says how
-// long each frame lasted, so a run is reproducible from its seed and its inputs.
+// long each frame lasted, so a run is reproducible from its seed and its inputs. Between frames a
+// front end may sleep for as long as quiet_ticks() says nothing is due.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,6 +94,21 @@ class Engine {
   // Moves a top-level object of the scene to the persistent objects, which survive scene changes.
   void keep_across_scenes(Object& object);
 
+  // --- Idle ---------------------------------------------------------------------------------
+  // Something of the caller's moves on its own (an animation, a fling, a trail): the next frame
+  // is wanted as soon as the screen can show it. Asked in on_update, for the frame after.
+  void request_frame() { m_wake_at = std::min(m_wake_at, m_now); }
+  // Slow ambient motion asks for its next frame only when it will have moved a visible step.
+  void request_frame_at(Tick when) { m_wake_at = std::min(m_wake_at, when); }
+  // How long the engine can go without a frame. Zero when the next frame has work: queued input,
+  // a scene change or load under way, a tween, a sequence waiting for a frame or a condition, a
+  // requested frame, or anything that happened in the last frame (components polling in
+  // on_update react to it a frame later). Otherwise the time until the next delayed call, timed
+  // wait or requested frame, at most kPollTicks while components with an on_update are live (an
+  // idle timer counts in them), and kNever when nothing at all is due.
+  Tick quiet_ticks() const;
+  static constexpr Tick kPollTicks = kTicksPerSecond / 10;
+
   // --- Objects -----------------------------------------------------------------------------
   // Copies a template (object, children, components with their current field values) into
   // `container` with its centre at `world_position`. The copy keeps the template's name.
@@ -125,6 +142,8 @@ class Engine {
   void component_added(Component& component);
   void mark_removal(Object& object);
   void mark_removal(Component& component);
+  // The tree's shape or order changed: the list of components to update is made anew.
+  void tree_changed() { m_updaters_stale = true; }
 
  private:
   struct Call {
@@ -145,9 +164,10 @@ class Engine {
   void wake(Object& object);
   void enable_subtree(Object& object, bool live);
   void set_live(Component& component, bool live);
-  void run_starts_and_updates();
-  void run_calls();
-  void flush_removals();
+  // Each says whether it did anything.
+  bool run_starts_and_updates();
+  bool run_calls();
+  bool flush_removals();
   void destroy(Object& object);
   void fit_canvases();
   Object* find_in(Object& root, std::string_view path) const;
@@ -178,6 +198,12 @@ class Engine {
   std::vector<std::weak_ptr<Object>> m_removals;
   std::vector<std::weak_ptr<Component>> m_component_removals;
   int m_building = 0;  // >0 while a scene or copy is assembled: lifecycle calls wait
+  // Live, started components with an on_update of their own, in tree order; kept between frames
+  // while the tree stays as it is, so that a quiet frame does not walk every object.
+  std::vector<std::weak_ptr<Component>> m_updaters;
+  bool m_updaters_stale = true;
+  bool m_busy = true;  // the last frame delivered input, ran calls, resumed sequences, ...
+  Tick m_wake_at = 0;  // the earliest frame requested during the last frame
 };
 
 }  // namespace nb

@@ -97,6 +97,8 @@ class Input {
 
   // Engine: delivers what was queued since the last frame.
   void dispatch();
+  // Something is queued for the next frame.
+  bool pending() const { return !m_queue.empty() || m_back_queued; }
   // Engine: forgets pointers whose objects went with the old scene.
   void reset_for_scene_change();
 

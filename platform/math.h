@@ -53,6 +53,25 @@ struct Rect {
   }
   bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
   Vec2 center() const { return {x + w / 2, y + h / 2}; }
+  float right() const { return x + w; }
+  float bottom() const { return y + h; }
+  bool empty() const { return !(w > 0) || !(h > 0); }
+  bool intersects(const Rect& o) const {
+    return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+  }
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The smallest rectangle holding both.
+inline Rect bounding(const Rect& a, const Rect& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
+}
+// The part both share; empty when they do not meet.
+inline Rect overlap(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  return {x0, y0, std::max(0.f, std::min(a.right(), b.right()) - x0),
+          std::max(0.f, std::min(a.bottom(), b.bottom()) - y0)};
+}
 
 }  // namespace nb

@@ -110,6 +110,7 @@ Object& Object::add_child(std::string name) {
 
 void Object::insert_child(std::shared_ptr<Object> child, std::size_t index) {
   child->m_parent = this;
+  m_engine->tree_changed();
   index = std::min(index, m_children.size());
   m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }
@@ -121,6 +122,7 @@ std::shared_ptr<Object> Object::detach_from_parent() {
       std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
   std::shared_ptr<Object> self = *it;
   siblings.erase(it);
+  m_engine->tree_changed();
   m_parent = nullptr;
   return self;
 }

@@ -144,9 +144,12 @@ class Component : public std::enable_shared_from_this<Component> {
     return &tag;
   }
   const void* type_tag_of_this() const { return m_type_tag; }
+  // False when the class keeps the empty on_update: the engine need not visit it every frame.
+  bool updates() const { return m_updates; }
 
  protected:
   const void* m_type_tag = nullptr;
+  bool m_updates = true;
 
  private:
   friend class Object;
@@ -163,7 +166,11 @@ class Component : public std::enable_shared_from_this<Component> {
 template <class Derived>
 class ComponentOf : public Component {
  public:
-  ComponentOf() { m_type_tag = type_tag<Derived>(); }
+  ComponentOf() {
+    m_type_tag = type_tag<Derived>();
+    // Naming an inherited member gives a pointer to the base's member: Component's means none.
+    m_updates = !std::is_same_v<decltype(&Derived::on_update), void (Component::*)(double)>;
+  }
 
   std::shared_ptr<Component> clone() const override {
     auto copy = std::make_shared<Derived>(static_cast<const Derived&>(*this));

@@ -228,8 +228,11 @@ bool PreferenceStore::has(std::string_view key) const {
 void PreferenceStore::set_int(std::string_view key, int value) {
   m_values[std::string(key)] = value;
   if (m_on_write) m_on_write(key, value);
-  if (!m_path.empty() && !m_memory_only && !save())
+  if (m_path.empty() || m_memory_only) return;
+  if (!save())
     log("Could not save preferences to " + m_path + ": " + std::strerror(errno));
+  else if (m_on_saved)
+    m_on_saved();
 }
 
 bool PreferenceStore::save() {

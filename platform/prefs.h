@@ -38,6 +38,9 @@ class PreferenceStore {
   void set_on_write(std::function<void(std::string_view, int)> on_write) {
     m_on_write = std::move(on_write);
   }
+  // Called after each write has reached the file (a front end whose files live in memory copies
+  // them out to lasting storage then).
+  void set_on_saved(std::function<void()> on_saved) { m_on_saved = std::move(on_saved); }
 
   int get_int(std::string_view key, int fallback = 0) const;
   bool has(std::string_view key) const;
@@ -66,6 +69,7 @@ class PreferenceStore {
   std::string m_path;
   std::function<void(std::string_view)> m_log;
   std::function<void(std::string_view, int)> m_on_write;
+  std::function<void()> m_on_saved;
   long m_fail_after = -1;
   int m_lock_fd = -1;
   bool m_memory_only = false;

@@ -12,11 +12,12 @@
 //   device.h     device services (screen, sleep, vibration, links, share, other apps, quit)
 //   random.h     the seeded random source
 //   trace.h      the event trace and debug log
-//   render.h     the frame as a list of things to draw
+//   render.h     the frame as a list of things to draw, and what changed since the last one
 //
 // Everything runs on one thread, in the frame loop. Time is virtual (integer ticks) and advances
 // only when the caller runs a frame, so the headless driver (headless/driver.h) replays a run
-// exactly from its seed and its inputs.
+// exactly from its seed and its inputs. Between frames a window sleeps while the engine says
+// nothing is due (Engine::quiet_ticks) and draws again only what RedrawTracker finds changed.
 #pragma once
 
 #include "platform/animation.h"

@@ -1,5 +1,7 @@
 #include "platform/sequence.h"
 
+#include <algorithm>
+
 #include "platform/sequence_runner.h"
 
 namespace nb {
@@ -71,9 +73,10 @@ void SequenceRunner::stop(const Component& owner) {
   sweep();
 }
 
-void SequenceRunner::resume_due() {
+std::size_t SequenceRunner::resume_due() {
   // Sequences started while this pass runs are not in it: their first wait began this frame.
   const std::size_t count = m_entries.size();
+  std::size_t resumed = 0;
   ++m_depth;
   for (std::size_t i = 0; i < count; ++i) {
     Entry& e = *m_entries[i];
@@ -101,14 +104,19 @@ void SequenceRunner::resume_due() {
         break;
     }
     // The condition may have stopped this very sequence.
-    if (ready && !e.dead && owner_alive(e)) resume(e);
+    if (ready && !e.dead && owner_alive(e)) {
+      resume(e);
+      ++resumed;
+    }
   }
   --m_depth;
   sweep();
+  return resumed;
 }
 
-void SequenceRunner::resume_end_of_frame() {
+std::size_t SequenceRunner::resume_end_of_frame() {
   const std::size_t count = m_entries.size();
+  std::size_t resumed = 0;
   ++m_depth;
   for (std::size_t i = 0; i < count; ++i) {
     Entry& e = *m_entries[i];
@@ -118,9 +126,26 @@ void SequenceRunner::resume_end_of_frame() {
       continue;
     }
     resume(e);
+    ++resumed;
   }
   --m_depth;
   sweep();
+  return resumed;
+}
+
+bool SequenceRunner::wants_frame() const {
+  for (auto& e : m_entries)
+    if (!e->dead && e->handle.promise().wait.kind != SequenceWait::Kind::Ticks) return true;
+  return false;
+}
+
+Tick SequenceRunner::next_due() const {
+  Tick due = kNever;
+  for (auto& e : m_entries) {
+    const auto& wait = e->handle.promise().wait;
+    if (!e->dead && wait.kind == SequenceWait::Kind::Ticks) due = std::min(due, wait.due);
+  }
+  return due;
 }
 
 void SequenceRunner::sweep() {

@@ -19,11 +19,15 @@ class SequenceRunner {
   // Runs the sequence at once up to its first wait, then keeps it.
   void start(Component& owner, Sequence sequence);
   void stop(const Component& owner);
-  // Resumes every sequence whose wait (other than end-of-frame) is over.
-  void resume_due();
-  // Resumes the sequences waiting for the end of this frame.
-  void resume_end_of_frame();
+  // Resumes every sequence whose wait (other than end-of-frame) is over; returns how many.
+  std::size_t resume_due();
+  // Resumes the sequences waiting for the end of this frame; returns how many.
+  std::size_t resume_end_of_frame();
   std::size_t size() const;
+  // Some sequence waits for a frame, the end of a frame or a condition (tested every frame).
+  bool wants_frame() const;
+  // When the earliest timed wait is over; kNever if none.
+  Tick next_due() const;
 
  private:
   struct Entry {

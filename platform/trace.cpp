@@ -20,6 +20,7 @@ void Trace::emit(std::string_view kind, std::string_view text) {
 void Trace::log(std::string_view text) {
   if (m_keep) m_log.emplace_back(text);
   if (m_echo) m_echo(text);
+  if (m_watch) m_watch(text);
   emit("log", text);
 }
 

@@ -18,6 +18,14 @@ class Trace {
   void set_stream(std::ostream* out) { m_out = out; }
   // Debug-log lines are also echoed here (stderr in the windowed game).
   void set_log_echo(std::function<void(std::string_view)> echo) { m_echo = std::move(echo); }
+  // And handed to one watcher (the headless driver's expect-log), until its owner ends it.
+  void set_log_watch(const void* owner, std::function<void(std::string_view)> watch) {
+    m_watch_owner = owner;
+    m_watch = std::move(watch);
+  }
+  void end_log_watch(const void* owner) {
+    if (m_watch_owner == owner) m_watch = {};
+  }
   void set_clock(const Tick* now) { m_now = now; }
 
   // Records "t=<now> <kind> <text>".
@@ -33,6 +41,8 @@ class Trace {
  private:
   std::ostream* m_out = nullptr;
   std::function<void(std::string_view)> m_echo;
+  std::function<void(std::string_view)> m_watch;
+  const void* m_watch_owner = nullptr;
   const Tick* m_now = nullptr;
   std::vector<std::string> m_lines;
   std::vector<std::string> m_log;

@@ -158,6 +158,7 @@ void ScrollView::on_update(double dt) {
   const float before = position();
   place(c->local_position().x + m_velocity * static_cast<float>(dt));
   if (position() == before) m_velocity = 0;  // reached an end
+  if (std::abs(m_velocity) >= 1) engine().request_frame();
 }
 
 // --- Scrollbar -------------------------------------------------------------------------------
@@ -230,6 +231,7 @@ void Trail::on_update(double dt) {
     if (m_dots.empty() || (m_dots.back().position - here).length() > spacing)
       m_dots.push_back({here, 0});
   }
+  if (!m_dots.empty()) engine().request_frame();
 }
 
 }  // namespace nb

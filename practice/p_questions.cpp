@@ -12,8 +12,10 @@
 
 namespace nb::practice {
 
+using activities::at;
 using activities::deal_kind;
 using activities::deal_slots;
+using activities::kAllKinds;
 using activities::place;
 using activities::take_random;
 
@@ -21,12 +23,6 @@ namespace {
 
 // The value a compare box and its right sign carry: no number piece has it.
 constexpr int kRightSign = activities::kRightSign;
-
-const std::vector<int> kAllKinds = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-
-std::size_t at(int i) {
-  return static_cast<std::size_t>(i);
-}
 
 std::vector<int> values(int from, int to) {
   std::vector<int> out;

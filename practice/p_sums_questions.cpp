@@ -7,13 +7,11 @@
 
 namespace nb::practice {
 
+using activities::at;
+using activities::kAllKinds;
 using activities::place;
 
 namespace {
-
-std::size_t at(int i) {
-  return static_cast<std::size_t>(i);
-}
 
 // A copy of a number tile that only shows its number: it cannot be dragged.
 void place_fixed(const Object& tmpl, const Object& marker, Object& container) {

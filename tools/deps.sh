@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and the asset pipeline need.
-# Skips the package manager entirely when everything is already there.
+# Skips the package manager entirely when everything is already there. Extra package names on the
+# command line are installed too (the browser build adds its toolchain and browser).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   clang-format
   librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika
+  "$@"
 )
 
 missing=()

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Checks the formatting, then builds the game and its tests twice, plain and with the address and
-# undefined-behaviour sanitizers, and runs the whole test suite on both builds.
+# undefined-behaviour sanitizers, and runs the whole test suite on both builds. Then the browser
+# build and its test in headless Chromium, in CI (CI set), with NUMBLOOM_WEB=1, or when a browser
+# build already exists; NUMBLOOM_WEB=0 leaves them out. Its libraries build once (some minutes) and
+# are kept in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,3 +14,13 @@ for preset in default asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+web=${NUMBLOOM_WEB:-}
+if [ -z "$web" ]; then
+  web=0
+  if [ -n "${CI:-}" ] || [ -f build/web/app/numbloom.wasm ]; then web=1; fi
+fi
+if [ "$web" = 1 ]; then
+  bash tools/web/build.sh
+  bash tools/web/test.sh
+fi

@@ -25,16 +25,6 @@ const QuestionRules Fun_manager::kRules = {
     .idle_voice_after = 0.6,
 };
 
-namespace {
-
-const std::vector<int> kAllKinds = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-
-std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
-}
-
-}  // namespace
-
 float fun_scale(int larger) {
   if (larger <= 1) return 0.5f;
   if (larger == 2) return 0.4f;

@@ -42,10 +42,6 @@ const QuestionRules Puzzle_manager::kQuizRules = [] {
 
 namespace {
 
-std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
-}
-
 bool saved(Engine& engine, std::string_view key) {
   return engine.prefs().get_int(key) != 0;
 }

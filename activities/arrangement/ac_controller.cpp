@@ -34,8 +34,6 @@ const QuestionRules AC_Controller::kRules = {
 
 namespace {
 
-const std::vector<int> kAllKinds = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-
 enum class Mode { None, Ascending, Descending };
 
 const AC_DC_Controller* menu() {
@@ -47,10 +45,6 @@ Mode mode() {
   if (m && m->Ac_bool) return Mode::Ascending;
   if (m && m->Dc_bool) return Mode::Descending;
   return Mode::None;
-}
-
-std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
 }
 
 void show_all(const std::vector<ObjRef>& objects, bool shown) {

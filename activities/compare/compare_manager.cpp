@@ -19,16 +19,6 @@ const QuestionRules compare_manager::kRules = {
     .hint_key = app::key::Comp_hint,
 };
 
-namespace {
-
-const std::vector<int> kAllKinds = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-
-std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
-}
-
-}  // namespace
-
 float group_scale(int larger) {
   if (larger <= 2) return 0.5f;
   if (larger <= 6) return 0.35f;

@@ -20,6 +20,14 @@ namespace nb::activities {
 
 // --- Choosing -----------------------------------------------------------------------------------
 
+// An index into a list field from the int the Parts count in.
+inline std::size_t at(int index) {
+  return static_cast<std::size_t>(index);
+}
+
+// Every picture kind, 0 to 8: the full pool of the activities that use them all.
+inline const std::vector<int> kAllKinds = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+
 // Takes a uniformly chosen entry out of `from`, which must not be empty.
 int take_random(Random& random, std::vector<int>& from);
 

@@ -129,10 +129,24 @@ const Operations& HomeController::operations() const {
 }
 
 void cloudMove::on_update(double) {
-  if (auto* image = object().get<Image>()) {
-    const auto t = static_cast<float>(engine().time());
-    image->uv_offset = {t * cloudSpeed, t * cloudSpeed_y};
-  }
+  auto* image = object().get<Image>();
+  if (!image) return;
+  // The drift moves in whole screen pixels, and the next frame is asked for when it has moved
+  // one: a cloud a few pixels a second needs a few frames a second, not sixty.
+  const Rect rect = object().world_rect();
+  const Vec2 tile{image->uv_repeat.x > 0 ? rect.w / image->uv_repeat.x : 0,
+                  image->uv_repeat.y > 0 ? rect.h / image->uv_repeat.y : 0};
+  const double t = engine().time();
+  Tick next = kNever;
+  auto drift = [&](float speed, float tile_px) -> float {
+    const double pixels_per_second = std::abs(speed) * tile_px;
+    if (!(pixels_per_second > 0) || !(tile_px >= 1)) return static_cast<float>(t * speed);
+    const double moved = std::floor(t * pixels_per_second);
+    next = std::min(next, ticks_from_seconds((moved + 1) / pixels_per_second));
+    return static_cast<float>((speed < 0 ? -moved : moved) / tile_px);
+  };
+  image->uv_offset = {drift(cloudSpeed, tile.x), drift(cloudSpeed_y, tile.y)};
+  if (next != kNever) engine().request_frame_at(next);
 }
 
 void Canvas_match_Handler::on_create() {

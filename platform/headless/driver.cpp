@@ -1,5 +1,6 @@
 #include "platform/headless/driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -13,7 +14,21 @@ namespace nb {
 HeadlessDriver::HeadlessDriver(Engine& engine, int frames_per_second)
     : m_engine(engine),
       m_fps(frames_per_second > 0 ? frames_per_second : 60),
-      m_frame_ticks(kTicksPerSecond / m_fps) {}
+      m_frame_ticks(kTicksPerSecond / m_fps) {
+  // Lines logged before the driver came (while the trace still kept them) count too.
+  for (const std::string& line : m_engine.trace().log_lines()) m_log.push_back(line);
+  m_engine.trace().set_log_watch(this, [this](std::string_view line) {
+    if (m_log.size() >= kMaxLogLines) {
+      m_log.pop_front();
+      m_log_dropped = true;
+    }
+    m_log.emplace_back(line);
+  });
+}
+
+HeadlessDriver::~HeadlessDriver() {
+  m_engine.trace().end_log_watch(this);
+}
 
 void HeadlessDriver::step() {
   m_engine.frame(m_frame_ticks);
@@ -288,14 +303,14 @@ bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& o
   }
   if (cmd == "expect-log") {
     if (!need(2, "expect-log \"TEXT\"")) return false;
-    const auto& lines = m_engine.trace().log_lines();
-    for (std::size_t i = m_log_checked; i < lines.size(); ++i) {
-      if (lines[i] == w[1]) {
-        m_log_checked = i + 1;
-        return true;
-      }
+    const auto match = std::find(m_log.begin(), m_log.end(), w[1]);
+    if (match != m_log.end()) {
+      m_log.erase(m_log.begin(), match + 1);
+      return true;
     }
     error = "expected debug-log line \"" + w[1] + "\" did not appear";
+    if (m_log_dropped)
+      error += " (only the last " + std::to_string(kMaxLogLines) + " lines are kept)";
     return false;
   }
   if (cmd == "expect-pref") {

@@ -17,6 +17,7 @@
 // Front-end or game code can add commands (add_command), e.g. "slide OBJ V".
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -32,6 +33,9 @@ namespace nb {
 class HeadlessDriver {
  public:
   explicit HeadlessDriver(Engine& engine, int frames_per_second = 60);
+  ~HeadlessDriver();
+  HeadlessDriver(const HeadlessDriver&) = delete;
+  HeadlessDriver& operator=(const HeadlessDriver&) = delete;
 
   Engine& engine() { return m_engine; }
   // One frame of virtual time.
@@ -76,6 +80,11 @@ class HeadlessDriver {
   // Finds OBJ as scripts name it; fills `error` when it is unknown.
   Object* resolve(const std::string& name, std::string& error) const;
 
+  // Debug-log lines kept for expect-log: those since its last match, at most this many (the
+  // oldest go first), so that a long run without expect-log keeps its memory flat.
+  static constexpr std::size_t kMaxLogLines = 100'000;
+  std::size_t log_lines_kept() const { return m_log.size(); }
+
  private:
   bool run_line(const std::vector<std::string>& words, std::ostream& out, std::string& error);
 
@@ -84,7 +93,8 @@ class HeadlessDriver {
   Tick m_frame_ticks;
   Vec2 m_pointer;
   bool m_down = false;
-  std::size_t m_log_checked = 0;
+  std::deque<std::string> m_log;  // debug-log lines since the last expect-log match
+  bool m_log_dropped = false;
   std::map<std::string, Command> m_commands;
   Screenshot m_screenshot;
 };

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <numbers>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web.h"
+#endif
+
 extern char** environ;
 
 namespace nb::sdl {
@@ -112,6 +116,9 @@ bool has_usable_interface(const ifaddrs* list) {
 
 SdlDevice::SdlDevice(std::function<void(std::string_view)> log, Clock clock)
     : m_log(log ? std::move(log) : [](std::string_view) {}), m_clock(std::move(clock)) {
+#ifdef __EMSCRIPTEN__
+  m_probe = web::online;
+#else
   m_probe = [] {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
@@ -119,6 +126,7 @@ SdlDevice::SdlDevice(std::function<void(std::string_view)> log, Clock clock)
     freeifaddrs(list);
     return online;
   };
+#endif
 }
 
 SdlDevice::~SdlDevice() {
@@ -143,6 +151,9 @@ void SdlDevice::open_haptic() {
 }
 
 void SdlDevice::vibrate() {
+#ifdef __EMSCRIPTEN__
+  if (web::vibrate(static_cast<int>(kShakeSeconds * 1000))) return;
+#endif
   m_shake_start = m_clock();
   if (m_haptic) SDL_HapticRumblePlay(m_haptic, 0.5f, static_cast<Uint32>(kShakeSeconds * 1000));
 }
@@ -164,10 +175,15 @@ bool SdlDevice::open_url(std::string_view url) {
     m_log("Refused to open \"" + u + "\": only http, https and market links are opened");
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // A new tab that cannot reach back into the game's page.
+  web::open_url(u);
+#else
   if (SDL_OpenURL(u.c_str()) != 0) {
     m_log("Could not open " + u + ": " + SDL_GetError());
     return false;
   }
+#endif
   m_log("Opened " + u);
   return true;
 }
@@ -182,8 +198,12 @@ bool SdlDevice::internet_reachable() const {
 }
 
 // A desktop has no share sheet; the clipboard is where a parent can paste from. The subject
-// only matters to mail-like targets, so it is left out.
-void SdlDevice::share_text(std::string_view, std::string_view text) {
+// only matters to mail-like targets, so it is left out there. A browser may have a share sheet.
+void SdlDevice::share_text([[maybe_unused]] std::string_view subject, std::string_view text) {
+#ifdef __EMSCRIPTEN__
+  if (!web::share(std::string(subject), std::string(text))) m_share_start = m_clock();
+  return;
+#endif
   if (SDL_SetClipboardText(std::string(text).c_str()) != 0) {
     m_log(std::string("Could not copy the shared text to the clipboard: ") + SDL_GetError());
     return;
@@ -207,6 +227,10 @@ bool SdlDevice::launch_app(std::string_view package_id) {
     m_log("Refused to launch \"" + id + "\": not a valid application id");
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  m_log("Cannot launch " + id + ": a web page starts no programs");
+  return false;
+#endif
   const auto dirs = m_app_dirs_set
                         ? m_app_dirs
                         : application_dirs(std::getenv("XDG_DATA_HOME"),

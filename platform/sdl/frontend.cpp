@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +15,10 @@
 #include "platform/sdl/events.h"
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/renderer.h"
+#include "platform/sdl/screen.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/sdl/web.h"
+#endif
 
 namespace nb::sdl {
 
@@ -25,13 +32,9 @@ double seconds_now() {
 // The longest frame handed to the engine: after a stall (a dragged window, a debugger) the game
 // resumes as if a tenth of a second had passed, instead of jumping ahead.
 constexpr double kMaxFrameSeconds = 0.1;
+// The longest sleep when nothing at all is due.
+constexpr double kMaxWaitSeconds = 1.0;
 constexpr int kMinWidth = 480, kMinHeight = 270;
-
-Vec2 drawable_size(SDL_Renderer* r) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(r, &w, &h);
-  return {static_cast<float>(w), static_cast<float>(h)};
-}
 
 Vec2 window_size(SDL_Window* w) {
   int x = 0, y = 0;
@@ -85,9 +88,9 @@ std::string missing_display() {
 
 struct SdlSession {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
+  Screen screen;
   ~SdlSession() {
-    if (renderer) SDL_DestroyRenderer(renderer);
+    screen.close();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
   }
@@ -97,6 +100,11 @@ struct SdlSession {
 
 int run_window(Engine& engine, const WindowOptions& options) {
   auto log = [&engine](std::string_view line) { engine.log(line); };
+#ifdef __GLIBC__
+  // Pictures come and go by the megabyte; with a fixed threshold each lives in its own mapping
+  // and goes back to the system when freed, instead of raising the heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
   // The game decides when the screen must stay awake (set_never_sleep); until then the system's.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -121,24 +129,16 @@ int run_window(Engine& engine, const WindowOptions& options) {
     return 1;
   }
   SDL_SetWindowMinimumSize(sdl.window, kMinWidth, kMinHeight);
-  sdl.renderer =
-      SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!sdl.renderer) {
-    engine.log(std::string("No accelerated renderer (") + SDL_GetError() +
-               "), drawing in software");
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!sdl.renderer) {
-    engine.log(std::string("Cannot draw in the window: ") + SDL_GetError());
+  std::string choice, error;
+  if (!sdl.screen.open(sdl.window, choice, error)) {
+    engine.log("Cannot draw in the window: " + error);
     return 1;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(sdl.renderer, &info);
-  engine.log(std::string("Drawing with the ") + (info.name ? info.name : "unknown") + " renderer");
+  engine.log(choice);
 
   SdlDevice device(log, seconds_now);
   device.open_haptic();
-  device.set_screen_size(drawable_size(sdl.renderer));
+  device.set_screen_size(sdl.screen.size());
   engine.set_device(&device);
 
   if (!options.prefs_file.empty()) {
@@ -146,6 +146,9 @@ int run_window(Engine& engine, const WindowOptions& options) {
   } else if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {
     engine.prefs().open(std::string(dir) + "prefs.json");
     SDL_free(dir);
+#ifdef __EMSCRIPTEN__
+    engine.prefs().set_on_saved(web::persist);
+#endif
   } else {
     engine.log(std::string("No folder for preferences (") + SDL_GetError() +
                "): progress is not kept");
@@ -159,43 +162,93 @@ int run_window(Engine& engine, const WindowOptions& options) {
     engine.log("No audio device (" + audio_error + "), running silent");
 
   {
-    Renderer renderer(sdl.renderer, options.assets_dir, log);
+    Screen& screen = sdl.screen;
+    Renderer::Options drawing;
+    // Everything on screen stays cached however little is drawn again, so what left the screen
+    // can go soon: a second of animation, some seconds of slow drift.
+    drawing.idle_frames = 60;
+    Renderer renderer(screen.renderer(), options.assets_dir, log, drawing);
+    RedrawTracker redraw([&renderer](const DrawItem& item) { return renderer.bounds(item); });
     EventRouter router(engine.input());
     const double period = 1.0 / refresh_rate(sdl.window);
     double previous = -1;
+    double wait = 0;  // the sleep before this frame, as planned
     bool running = true;
-    while (running) {
+    bool first = true;
+    auto frame = [&]() -> bool {
+#ifdef __EMSCRIPTEN__
+      // The page calls every frame at its own pace; there is no sleeping in a browser tab.
+      web::fit_window(sdl.window);
+      wait = 0;
+#endif
       const Vec2 window = window_size(sdl.window);
-      Vec2 drawable = drawable_size(sdl.renderer);
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) {
+      Vec2 drawable = screen.size();
+      bool resized = false;
+      auto handle = [&](const SDL_Event& event) {
         const EventOutcome out = router.handle(event, window, drawable);
         if (out.quit) running = false;
         if (out.toggle_fullscreen) {
           const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
           SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
-        if (out.resized) drawable = drawable_size(sdl.renderer);
-      }
-      if (!running) break;
+        resized = resized || out.resized;
+        // Uncovered, restored, resized: what the display holds may be gone.
+        if (event.type == SDL_WINDOWEVENT) redraw.invalidate();
+      };
+      // Asleep until input comes or the engine has something due.
+      SDL_Event event;
+      const int wait_ms = static_cast<int>(wait * 1000);
+      if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
+      while (SDL_PollEvent(&event)) handle(event);
+      if (!running) return false;
+      if (resized && screen.refit()) renderer.retarget(screen.renderer());
+      drawable = screen.size();
       device.set_screen_size(drawable);
 
       const double start = seconds_now();
-      const double dt = previous < 0 ? period : std::clamp(start - previous, 0.0, kMaxFrameSeconds);
+      // A sleep of the loop's own counts in full; beyond it, a stall counts as kMaxFrameSeconds.
+      const double dt =
+          previous < 0 ? period : std::clamp(start - previous, 0.0, wait + kMaxFrameSeconds);
       previous = start;
       engine.frame(ticks_from_seconds(dt));
-      if (device.quit_requested()) break;
+      if (device.quit_requested()) return false;
       device.reap_children();
 
-      renderer.draw(build_draw_list(engine), device.shake_offset(drawable.y));
-      if (const float a = device.share_notice_alpha(); a > 0)
-        renderer.draw_over(share_notice(renderer, drawable, a));
-      SDL_RenderPresent(sdl.renderer);
+      std::vector<DrawItem> items = build_draw_list(engine);
+      const Vec2 shake = device.shake_offset(drawable.y);
+      for (DrawItem& item : items) {
+        item.rect.x += shake.x;
+        item.rect.y += shake.y;
+      }
+      const float notice = device.share_notice_alpha();
+      if (notice > 0)
+        for (DrawItem& item : share_notice(renderer, drawable, notice))
+          items.push_back(std::move(item));
+      const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
+      if (!areas.empty()) {
+        if (screen.on_surface() && areas.front() != Rect{0, 0, drawable.x, drawable.y})
+          renderer.draw_areas(redraw.items(), areas);
+        else
+          renderer.draw(redraw.items());
+        screen.present(areas);
+        if (first) engine.log("First frame shown");
+        first = false;
+      }
 
-      // Vsync paces the loop where it works; elsewhere (no vsync, a hidden window) this does.
-      const double spent = seconds_now() - start;
-      if (spent < period - 0.001) SDL_Delay(static_cast<Uint32>((period - spent) * 1000));
+      // The next frame: at the next refresh while anything moves (vsync paces the loop where it
+      // works, this wait elsewhere), else when the engine has something due.
+      const Tick quiet = shake != Vec2{} || notice > 0 ? 0 : engine.quiet_ticks();
+      const double due =
+          quiet == kNever ? kMaxWaitSeconds : std::min(seconds_from_ticks(quiet), kMaxWaitSeconds);
+      wait = std::max(due, period - (seconds_now() - start));
+      return true;
+    };
+#ifdef __EMSCRIPTEN__
+    web::run_frames(engine, frame);
+#else
+    while (frame()) {
     }
+#endif
   }
   engine.set_audio_backend(nullptr);
   engine.set_device(nullptr);
@@ -204,10 +257,55 @@ int run_window(Engine& engine, const WindowOptions& options) {
 
 bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path,
                      std::string& error) {
-  SurfacePtr frame = render_frame(engine, assets_dir, error);
-  if (!frame) return false;
+  return Screenshots(assets_dir).save(engine, path, error);
+}
+
+struct Screenshots::Drawing {
+  SurfacePtr target;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<Renderer> renderer;
+  Engine* engine = nullptr;  // whose debug log hears about missing assets
+  ~Drawing() {
+    renderer.reset();
+    if (sdl) SDL_DestroyRenderer(sdl);
+  }
+};
+
+Screenshots::Screenshots(std::string assets_dir) : m_assets(std::move(assets_dir)) {}
+
+Screenshots::~Screenshots() = default;
+
+bool Screenshots::save(Engine& engine, const std::string& path, std::string& error) {
+  const Vec2 size = engine.screen_size();
+  const int w = static_cast<int>(std::lround(size.x)), h = static_cast<int>(std::lround(size.y));
+  if (w <= 0 || h <= 0) {
+    error = "bad screen size " + std::to_string(w) + "x" + std::to_string(h);
+    return false;
+  }
+  if (!m_drawing) m_drawing = std::make_unique<Drawing>();
+  Drawing& d = *m_drawing;
+  d.engine = &engine;
+  if (!d.target || d.target->w != w || d.target->h != h) {
+    // A new size needs a new target; the renderer keeps its decoded images.
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+    SDL_Renderer* sdl = target ? SDL_CreateSoftwareRenderer(target.get()) : nullptr;
+    if (!sdl) {
+      error = std::string("cannot make a software renderer: ") + SDL_GetError();
+      return false;
+    }
+    if (d.renderer)
+      d.renderer->retarget(sdl);
+    else
+      d.renderer = std::make_unique<Renderer>(sdl, m_assets,
+                                              [&d](std::string_view line) { d.engine->log(line); });
+    if (d.sdl) SDL_DestroyRenderer(d.sdl);
+    d.sdl = sdl;
+    d.target = std::move(target);
+  }
+  d.renderer->draw(build_draw_list(engine));
+  SDL_RenderFlush(d.sdl);
   // The window has no alpha either; an RGB file says so.
-  SurfacePtr rgb(SDL_ConvertSurfaceFormat(frame.get(), SDL_PIXELFORMAT_RGB24, 0));
+  SurfacePtr rgb(SDL_ConvertSurfaceFormat(d.target.get(), SDL_PIXELFORMAT_RGB24, 0));
   SDL_RWops* file = rgb ? SDL_RWFromFile(path.c_str(), "wb") : nullptr;
   // The last bytes reach the disk only when the file closes: its failure is the write's.
   const bool encoded = file && IMG_SavePNG_RW(rgb.get(), file, 0) == 0;

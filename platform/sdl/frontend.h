@@ -2,6 +2,7 @@
 // software renderer that also makes headless screenshots.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/engine.h"
@@ -24,5 +25,23 @@ int run_window(Engine& engine, const WindowOptions& options);
 // saves it as a PNG. No display is needed.
 bool save_screenshot(Engine& engine, const std::string& assets_dir, const std::string& path,
                      std::string& error);
+
+// Screenshots of one run: every frame is drawn by the same software renderer, so its images are
+// decoded and scaled once however many pictures the run takes, and a missing asset is logged once.
+class Screenshots {
+ public:
+  explicit Screenshots(std::string assets_dir);
+  ~Screenshots();
+  Screenshots(const Screenshots&) = delete;
+  Screenshots& operator=(const Screenshots&) = delete;
+
+  // Saves the engine's current frame at its screen size as a PNG; false with `error` if not.
+  bool save(Engine& engine, const std::string& path, std::string& error);
+
+ private:
+  struct Drawing;
+  std::string m_assets;
+  std::unique_ptr<Drawing> m_drawing;
+};
 
 }  // namespace nb::sdl

@@ -20,6 +20,9 @@ constexpr std::size_t kScaledBudget = 96u << 20;
 constexpr std::size_t kTextBudget = 24u << 20;
 // Scaled copies larger than this are not made; the sprite is scaled while drawing instead.
 constexpr long kMaxScaledPixels = 16l << 20;
+// Decoded sources at least this large are let go once no frame needs them (their scaled copies
+// draw): a landscape layer costs tens of megabytes, decoding it again some tens of milliseconds.
+constexpr std::size_t kKeptSourceBytes = 2u << 20;
 
 void destroy_texture(SDL_Texture*& t) {
   if (t) SDL_DestroyTexture(t);
@@ -39,7 +42,14 @@ void bleed_edges(SDL_Surface* s) {
   const int stride = s->pitch / 4;
   std::vector<Uint32> fixed;
   std::vector<int> where;
+  // Rows far from any visible texel (a landscape's empty sky) have nothing to take colour from.
+  std::vector<char> visible(static_cast<std::size_t>(h) + 2, 0);
+  for (int y = 0; y < h; ++y)
+    visible[static_cast<std::size_t>(y) + 1] =
+        std::any_of(px + y * stride, px + y * stride + w, [](Uint32 p) { return p >> 24; });
   for (int y = 0; y < h; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) + 1;
+    if (!visible[row - 1] && !visible[row] && !visible[row + 1]) continue;
     for (int x = 0; x < w; ++x) {
       if (px[y * stride + x] >> 24) continue;
       unsigned r = 0, g = 0, b = 0, n = 0;
@@ -61,6 +71,21 @@ void bleed_edges(SDL_Surface* s) {
     }
   }
   for (std::size_t i = 0; i < where.size(); ++i) px[where[i]] = fixed[i];
+}
+
+// Multiplies every texel by a colour (0xRRGGBBAA), as drawing with that colour would.
+void tint_texels(SDL_Surface* s, std::uint32_t tint) {
+  const std::uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xff, tb = (tint >> 8) & 0xff,
+                      ta = tint & 0xff;
+  auto times = [](std::uint32_t v, std::uint32_t by) { return (v * by + 127) / 255; };
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const Uint32 p = row[x];
+      row[x] = times(p >> 24, ta) << 24 | times((p >> 16) & 0xff, tr) << 16 |
+               times((p >> 8) & 0xff, tg) << 8 | times(p & 0xff, tb);
+    }
+  }
 }
 
 bool fully_opaque(const SDL_Surface* s) {
@@ -109,6 +134,23 @@ SDL_Rect visible_box(const SDL_Surface* s) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The longest run of rows without a single texel of transparency: first row and count.
+std::pair<int, int> solid_rows(const SDL_Surface* s) {
+  int best_y = 0, best = 0, run_y = 0, run = 0;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    const bool solid = std::all_of(row, row + s->w, [](Uint32 p) { return (p >> 24) == 0xff; });
+    if (!solid) {
+      run = 0;
+      continue;
+    }
+    if (run++ == 0) run_y = y;
+    if (run > best) best = run, best_y = run_y;
+  }
+  return {best_y, best};
+}
+
 SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
   if (t) {
@@ -153,12 +195,7 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Op
       m_scaled(options.idle_frames, kScaledBudget, [](Scaled& t) { destroy_texture(t.texture); }),
       m_texts(options.idle_frames, kTextBudget,
               [](TextTexture& t) { destroy_texture(t.texture); }) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
-    m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    m_max_texture_w = info.max_texture_width;
-    m_max_texture_h = info.max_texture_height;
-  }
+  read_renderer_info();
   m_ttf = TTF_Init() == 0;
   if (!m_ttf) report_missing(std::string("Text cannot be drawn: ") + TTF_GetError());
 }
@@ -173,13 +210,58 @@ Renderer::~Renderer() {
   if (m_ttf) TTF_Quit();
 }
 
+void Renderer::read_renderer_info() {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
+    m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    m_max_texture_w = info.max_texture_width;
+    m_max_texture_h = info.max_texture_height;
+  }
+}
+
+void Renderer::retarget(SDL_Renderer* renderer) {
+  m_scaled.clear();
+  m_texts.clear();
+  for (auto& [name, s] : m_sprites) destroy_texture(s.texture);
+  m_renderer = renderer;
+  read_renderer_info();
+}
+
 void Renderer::report_missing(const std::string& what) {
   if (m_reported.insert(what).second && m_log) m_log(what);
 }
 
-void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
+void Renderer::start_frame() {
   m_scaled.begin_frame();
   m_texts.begin_frame();
+  ++m_drawn;
+  std::swap(m_names_last, m_names_now);
+  std::swap(m_sizes_last, m_sizes_now);
+  m_names_now.clear();
+  m_sizes_now.clear();
+  if (!m_software) return;
+  for (auto& [name, s] : m_sprites) {
+    if (!s.surface || s.used + 1 >= m_drawn ||
+        static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
+            kKeptSourceBytes)
+      continue;
+    s.surface.reset();
+    destroy_texture(s.texture);
+  }
+}
+
+Renderer::Sprite* Renderer::with_source(const std::string& name) {
+  Sprite* s = sprite(name);
+  if (s && !s->surface && m_software) {
+    m_sprites.erase(name);
+    s = sprite(name);
+  }
+  if (s) s->used = m_drawn;
+  return s;
+}
+
+void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
+  start_frame();
   m_offset = offset;
   // A full-screen opaque backdrop hides whatever a clear would leave.
   if (items.empty() || !covers_screen(items.front())) {
@@ -190,41 +272,133 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
 }
 
 bool Renderer::covers_screen(const DrawItem& item) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0) return false;
+  return covers(item, {0, 0, static_cast<float>(w), static_cast<float>(h)});
+}
+
+bool Renderer::covers(const DrawItem& item, const Rect& area) {
   if (item.kind != DrawItem::Kind::Image || item.sprite.empty() || item.rotation != 0 ||
       item.preserve_aspect || item.color.a < 1 || item.uv_offset != Vec2{} ||
       item.uv_repeat != Vec2{1, 1})
     return false;
   const Sprite* s = sprite(item.sprite);
-  int w = 0, h = 0;
-  if (!s || !s->opaque || SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0) return false;
+  if (!s || !s->opaque) return false;
   const Rect r =
       snapped({item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h});
-  return r.x <= 0 && r.y <= 0 && r.x + r.w >= static_cast<float>(w) &&
-         r.y + r.h >= static_cast<float>(h);
+  return r.x <= area.x && r.y <= area.y && r.right() >= area.right() && r.bottom() >= area.bottom();
 }
 
 void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
   m_offset = offset;
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
-  for (const DrawItem& item : items) {
-    if (!(item.color.a > 0) || !usable(item.rect)) continue;
-    // Off screen (a scrolled-away page, a piece flying in): no scaled copy, no drawing. A turned
-    // image reaches past its corners, hence the margin; text may overflow its rectangle by any
-    // amount and costs little once cached, so it is always drawn.
-    const float margin = item.rotation != 0 ? std::max(item.rect.w, item.rect.h) : 0;
-    const float x = item.rect.x + offset.x, y = item.rect.y + offset.y;
-    if (item.kind == DrawItem::Kind::Image && out_w > 0 &&
-        (x + item.rect.w + margin < 0 || y + item.rect.h + margin < 0 ||
-         x - margin > static_cast<float>(out_w) || y - margin > static_cast<float>(out_h)))
-      continue;
-    if (item.kind == DrawItem::Kind::Text)
-      draw_text(item);
-    else if (item.sprite.empty())
-      draw_rect(item);
-    else
-      draw_image(item);
+  for (const DrawItem& item : items) draw_visible(item, out_w, out_h);
+}
+
+void Renderer::draw_visible(const DrawItem& item, int out_w, int out_h) {
+  if (!(item.color.a > 0) || !usable(item.rect)) return;
+  // Off screen (a scrolled-away page, a piece flying in): no scaled copy, no drawing. A turned
+  // image reaches past its corners, hence the margin; text may overflow its rectangle by any
+  // amount and costs little once cached, so it is always drawn.
+  const float margin = item.rotation != 0 ? std::max(item.rect.w, item.rect.h) : 0;
+  const float x = item.rect.x + m_offset.x, y = item.rect.y + m_offset.y;
+  if (item.kind == DrawItem::Kind::Image && out_w > 0 &&
+      (x + item.rect.w + margin < 0 || y + item.rect.h + margin < 0 ||
+       x - margin > static_cast<float>(out_w) || y - margin > static_cast<float>(out_h)))
+    return;
+  if (item.kind == DrawItem::Kind::Text)
+    draw_text(item);
+  else if (item.sprite.empty())
+    draw_rect(item);
+  else
+    draw_image(item);
+}
+
+void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<Rect>& areas) {
+  start_frame();
+  m_offset = {};
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
+  std::vector<Rect> reach;
+  reach.reserve(items.size());
+  for (const DrawItem& item : items) reach.push_back(bounds(item));
+  for (const Rect& area : areas) {
+    m_area = {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
+              static_cast<int>(area.h)};
+    if (m_area.w <= 0 || m_area.h <= 0) continue;
+    m_in_area = true;
+    SDL_RenderSetClipRect(m_renderer, &m_area);
+    if (items.empty() || !covers(items.front(), area)) {
+      SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+      SDL_RenderFillRect(m_renderer, &m_area);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (reach[i].intersects(area)) draw_visible(items[i], out_w, out_h);
   }
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (std::none_of(areas.begin(), areas.end(),
+                     [&](const Rect& a) { return reach[i].intersects(a); }))
+      keep(items[i]);
+  m_in_area = false;
+  SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+namespace {
+
+// Art with an alpha channel gets its colour baked into the scaled copy: a tinted or faded blit is
+// SDL's slowest path, a plain one with per-texel alpha among its fastest.
+std::uint32_t tint_for(const DrawItem& item, bool opaque) {
+  return opaque ? 0xffffffffu : pack(item.color);
+}
+
+}  // namespace
+
+void Renderer::keep(const DrawItem& item) {
+  if (item.kind == DrawItem::Kind::Text) {
+    if (!item.text.empty() && item.font_px >= 1)
+      m_texts.find(text_key(item, static_cast<int>(std::lround(std::min(item.font_px, 1000.f)))));
+    return;
+  }
+  if (item.sprite.empty() || !prescaling()) return;
+  auto it = m_sprites.find(item.sprite);
+  if (it == m_sprites.end() || it->second.missing) return;
+  const Sprite& s = it->second;
+  Rect r = item.rect;
+  if (item.preserve_aspect) r = fit_inside(r, static_cast<float>(s.w), static_cast<float>(s.h));
+  if (item.rotation == 0) r = snapped(r);
+  const Vec2 repeat = item.uv_repeat;
+  if (!(repeat.x > 0) || !(repeat.y > 0)) return;
+  const bool tiled = item.uv_offset != Vec2{} || repeat != Vec2{1, 1};
+  const ScaledKey key{item.sprite,
+                      static_cast<int>(std::lround(r.w / repeat.x)),
+                      static_cast<int>(std::lround(r.h / repeat.y)),
+                      item.flip_x,
+                      !tiled && !s.opaque,
+                      tint_for(item, s.opaque)};
+  m_names_now.insert(item.sprite);
+  m_sizes_now.insert(key);
+  m_scaled.find(key);
+}
+
+Rect Renderer::bounds(const DrawItem& item) {
+  if (item.kind != DrawItem::Kind::Text || item.text.empty() || !(item.font_px >= 1))
+    return item_bounds(item);
+  const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
+  const TextTexture* t = text_texture(item, px);
+  if (!t) return item_bounds(item);
+  const SDL_FRect d = text_place(item, *t);
+  Rect r{d.x, d.y, d.w, d.h};
+  if (item.rotation != 0) {
+    // Turned about the item's centre: inside the circle through the farthest corner.
+    const Vec2 c = item.rect.center();
+    const float dx = std::max(std::abs(r.x - c.x), std::abs(r.right() - c.x));
+    const float dy = std::max(std::abs(r.y - c.y), std::abs(r.bottom() - c.y));
+    const float radius = std::sqrt(dx * dx + dy * dy);
+    r = Rect::centered(c, {2 * radius, 2 * radius});
+  }
+  return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
 }
 
 void Renderer::draw_rect(const DrawItem& item) {
@@ -340,14 +514,24 @@ SDL_Texture* Renderer::full_texture(Sprite& s) {
 }
 
 const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite& s, int w, int h,
-                                                 bool flip, bool crop) {
-  ScaledKey key{name, w, h, flip, crop};
+                                                 bool flip, bool crop, std::uint32_t tint) {
+  ScaledKey key{name, w, h, flip, crop, tint};
   if (const Scaled* t = m_scaled.find(key)) return t;
+  if (!s.surface) return nullptr;
+  s.used = m_drawn;
   SurfacePtr scaled = stretched(s.surface.get(), w, h);
   if (!scaled) return nullptr;
+  // A large source is let go at once, so that a screen of them never holds them all together.
+  if (!s.texture && static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) >=
+                        kKeptSourceBytes)
+    s.surface.reset();
   if (flip) flip_rows(scaled.get());
   Scaled entry;
   entry.crop = {0, 0, w, h};
+  if (tint != kUntinted) {
+    tint_texels(scaled.get(), tint);
+    entry.tinted = true;
+  }
   if (crop) {
     // Transparent margins cost a blend per texel on every frame; most art has some.
     entry.crop = visible_box(scaled.get());
@@ -360,6 +544,8 @@ const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite
       SDL_BlitSurface(scaled.get(), &entry.crop, part.get(), nullptr);
       scaled = std::move(part);
     }
+    // A landscape layer is solid below its skyline: those rows are copied, not blended.
+    std::tie(entry.solid_y, entry.solid_h) = solid_rows(scaled.get());
   }
   entry.texture = make_texture(m_renderer, scaled.get());
   if (!entry.texture) return nullptr;
@@ -380,18 +566,32 @@ void Renderer::draw_image(const DrawItem& item) {
   SDL_Texture* tex = nullptr;
   int tw = s->w, th = s->h;
   bool flipped_in_texture = false;
+  bool tinted = false;
+  const Scaled* from = nullptr;
   const SDL_Rect* crop = nullptr;
-  if (prescaling() && s->surface) {
+  if (prescaling()) {
     const long w = std::lround(r.w / repeat.x), h = std::lround(r.h / repeat.y);
     const bool native = w == s->w && h == s->h && !item.flip_x;
+    const std::uint32_t tint = tint_for(item, s->opaque);
+    const ScaledKey key{item.sprite, static_cast<int>(w),  static_cast<int>(h),
+                        item.flip_x, !tiled && !s->opaque, tint};
+    m_names_now.insert(item.sprite);
+    m_sizes_now.insert(key);
+    // A size that changes every frame (a zoom, a trail) is drawn from the full image: a copy at
+    // each size would be made once and thrown away.
+    const bool changing = m_names_last.count(item.sprite) > 0 && m_sizes_last.count(key) == 0;
     // Opaque art drawn at its own size is best copied as it is; everything else gets a copy at
     // the size drawn, cut to its visible part unless it repeats.
-    if (w >= 1 && h >= 1 && w * h <= kMaxScaledPixels && !(native && (s->opaque || tiled))) {
+    if (w >= 1 && h >= 1 && w * h <= kMaxScaledPixels && !(native && (s->opaque || tiled)) &&
+        !changing) {
+      if (!m_scaled.find(key) && !s->surface && !(s = with_source(item.sprite))) return;
       if (const Scaled* scaled =
               scaled_texture(item.sprite, *s, static_cast<int>(w), static_cast<int>(h), item.flip_x,
-                             !tiled && !s->opaque)) {
+                             !tiled && !s->opaque, tint)) {
         if (!scaled->texture) return;
         tex = scaled->texture;
+        tinted = scaled->tinted;
+        from = scaled;
         tw = static_cast<int>(w);
         th = static_cast<int>(h);
         flipped_in_texture = item.flip_x;
@@ -399,23 +599,43 @@ void Renderer::draw_image(const DrawItem& item) {
       }
     }
   }
-  if (!tex) tex = full_texture(*s);
+  if (!tex) {
+    if (!s->texture && !s->surface && !(s = with_source(item.sprite))) return;
+    s->used = m_drawn;
+    tex = full_texture(*s);
+  }
   if (!tex) return;
 
-  const Uint8 alpha = to_byte(item.color.a);
-  SDL_SetTextureColorMod(tex, to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b));
+  const Uint8 alpha = tinted ? 255 : to_byte(item.color.a);
+  if (tinted)
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+  else
+    SDL_SetTextureColorMod(tex, to_byte(item.color.r), to_byte(item.color.g),
+                           to_byte(item.color.b));
   SDL_SetTextureAlphaMod(tex, alpha);
   SDL_SetTextureBlendMode(tex,
                           s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 
   std::vector<TilePiece> pieces;
+  std::vector<bool> solid;  // pieces drawn as a plain copy
   if (crop) {
-    TilePiece p;
-    p.sw = crop->w;
-    p.sh = crop->h;
-    p.dst = {r.x + static_cast<float>(crop->x), r.y + static_cast<float>(crop->y),
-             static_cast<float>(crop->w), static_cast<float>(crop->h)};
-    pieces.push_back(p);
+    // Top to bottom: the blended rows above the solid band, the band, the rows below it.
+    const bool split = from && from->solid_h >= 8 && item.rotation == 0 && alpha == 255;
+    const int band[3][2] = {{0, split ? from->solid_y : crop->h},
+                            {split ? from->solid_y : 0, split ? from->solid_h : 0},
+                            {split ? from->solid_y + from->solid_h : 0,
+                             split ? crop->h - from->solid_y - from->solid_h : 0}};
+    for (int i = 0; i < 3; ++i) {
+      if (band[i][1] <= 0) continue;
+      TilePiece p;
+      p.sy = band[i][0];
+      p.sw = crop->w;
+      p.sh = band[i][1];
+      p.dst = {r.x + static_cast<float>(crop->x), r.y + static_cast<float>(crop->y + p.sy),
+               static_cast<float>(crop->w), static_cast<float>(p.sh)};
+      pieces.push_back(p);
+      solid.push_back(i == 1);
+    }
   } else {
     pieces = wrap_pieces(r, tw, th, item.uv_offset, repeat, item.flip_x);
     // A texture flipped beforehand holds the mirrored picture, so the sources are mirrored too.
@@ -425,24 +645,30 @@ void Renderer::draw_image(const DrawItem& item) {
   const bool clip = item.rotation == 0 && overhangs(pieces, r);
   if (clip) {
     const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
-    const SDL_Rect c{x0, y0, static_cast<int>(std::ceil(r.x + r.w)) - x0,
-                     static_cast<int>(std::ceil(r.y + r.h)) - y0};
+    SDL_Rect c{x0, y0, static_cast<int>(std::ceil(r.x + r.w)) - x0,
+               static_cast<int>(std::ceil(r.y + r.h)) - y0};
+    if (m_in_area && !SDL_IntersectRect(&c, &m_area, &c)) return;
     SDL_RenderSetClipRect(m_renderer, &c);
   }
   const SDL_RendererFlip flip =
       item.flip_x && !flipped_in_texture ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
   const Vec2 centre = r.center();
-  for (const TilePiece& p : pieces) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const TilePiece& p = pieces[i];
     const SDL_Rect src{p.sx, p.sy, p.sw, p.sh};
     const SDL_FRect dst = frect(p.dst);
-    if (item.rotation == 0 && flip == SDL_FLIP_NONE) {
+    if (i < solid.size() && solid[i]) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+      SDL_RenderCopyF(m_renderer, tex, &src, &dst);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    } else if (item.rotation == 0 && flip == SDL_FLIP_NONE) {
       SDL_RenderCopyF(m_renderer, tex, &src, &dst);
     } else {
       const SDL_FPoint pivot{centre.x - dst.x, centre.y - dst.y};
       SDL_RenderCopyExF(m_renderer, tex, &src, &dst, item.rotation, &pivot, flip);
     }
   }
-  if (clip) SDL_RenderSetClipRect(m_renderer, nullptr);
+  if (clip) SDL_RenderSetClipRect(m_renderer, m_in_area ? &m_area : nullptr);
 }
 
 TTF_Font* Renderer::font(bool bold, bool outline) {
@@ -460,12 +686,18 @@ TTF_Font* Renderer::font(bool bold, bool outline) {
   return f;
 }
 
+Renderer::TextKey Renderer::text_key(const DrawItem& item, int px) const {
+  Color fg = item.color;
+  fg.a = 1;  // alpha is applied when drawing, so a fade reuses one texture
+  return {item.text, px,       static_cast<int>(item.align),
+          item.bold, pack(fg), item.outline.a > 0 ? pack(item.outline) : 0};
+}
+
 const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px) {
   const bool outlined = item.outline.a > 0;
   Color fg = item.color;
   fg.a = 1;  // alpha is applied when drawing, so a fade reuses one texture
-  TextKey key{item.text, px,       static_cast<int>(item.align),
-              item.bold, pack(fg), outlined ? pack(item.outline) : 0};
+  const TextKey key = text_key(item, px);
   if (TextTexture* t = m_texts.find(key)) return t;
 
   const bool multiline = item.text.find('\n') != std::string::npos;
@@ -520,14 +752,10 @@ Vec2 Renderer::measure_text(const std::string& text, float px, bool bold) {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void Renderer::draw_text(const DrawItem& item) {
-  if (item.text.empty() || !(item.font_px >= 1)) return;
-  const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
-  const TextTexture* t = text_texture(item, px);
-  if (!t) return;
+SDL_FRect Renderer::text_place(const DrawItem& item, const TextTexture& t) const {
   const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
-  const float ink_w = static_cast<float>(t->w - 2 * t->pad),
-              ink_h = static_cast<float>(t->h - 2 * t->pad);
+  const float ink_w = static_cast<float>(t.w - 2 * t.pad),
+              ink_h = static_cast<float>(t.h - 2 * t.pad);
   float x = r.x + (r.w - ink_w) / 2;
   if (item.align == Align::Left)
     x = r.x;
@@ -535,9 +763,17 @@ void Renderer::draw_text(const DrawItem& item) {
     x = r.x + r.w - ink_w;
   const float y = r.y + (r.h - ink_h) / 2;
   // Whole pixels keep the letters sharp.
-  const SDL_FRect dst{std::round(x) - static_cast<float>(t->pad),
-                      std::round(y) - static_cast<float>(t->pad), static_cast<float>(t->w),
-                      static_cast<float>(t->h)};
+  return {std::round(x) - static_cast<float>(t.pad), std::round(y) - static_cast<float>(t.pad),
+          static_cast<float>(t.w), static_cast<float>(t.h)};
+}
+
+void Renderer::draw_text(const DrawItem& item) {
+  if (item.text.empty() || !(item.font_px >= 1)) return;
+  const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
+  const TextTexture* t = text_texture(item, px);
+  if (!t) return;
+  const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
+  const SDL_FRect dst = text_place(item, *t);
   SDL_SetTextureAlphaMod(t->texture, to_byte(item.color.a));
   if (item.rotation == 0) {
     SDL_RenderCopyF(m_renderer, t->texture, nullptr, &dst);

@@ -57,6 +57,15 @@ class Renderer {
   void draw(const std::vector<DrawItem>& items, Vec2 offset = {});
   // Draws on top of what is there, without clearing (overlays of the front end).
   void draw_over(const std::vector<DrawItem>& items, Vec2 offset = {});
+  // Draws again only inside `areas` (whole pixels, not overlapping, as RedrawTracker gives
+  // them): each is cleared and gets, back to front, the items that reach into it, so that it
+  // ends up as a full draw would leave it.
+  void draw_areas(const std::vector<DrawItem>& items, const std::vector<Rect>& areas);
+  // The pixels an item may touch, its text measured as it is drawn (for RedrawTracker).
+  Rect bounds(const DrawItem& item);
+  // Draws on another SDL renderer of the same kind from now on (the window surface was made
+  // anew): textures are made again, decoded images are kept.
+  void retarget(SDL_Renderer* renderer);
 
   // The size `text` takes at `px` pixels, without outline; zero when its font is missing.
   Vec2 measure_text(const std::string& text, float px, bool bold);
@@ -73,6 +82,7 @@ class Renderer {
     int w = 0, h = 0;
     bool opaque = false;
     bool missing = false;
+    std::uint64_t used = 0;  // the last drawn frame that needed the source or full texture
   };
   struct TextTexture {
     SDL_Texture* texture = nullptr;
@@ -82,9 +92,12 @@ class Renderer {
   struct Scaled {
     SDL_Texture* texture = nullptr;  // null: nothing visible at this size
     SDL_Rect crop{};                 // the part of the w x h picture the texture holds
+    bool tinted = false;             // the colour is in the texels already
+    int solid_y = 0, solid_h = 0;    // rows of the texture with no transparency at all
   };
-  // Sprite, width, height, flipped, cropped to what is visible.
-  using ScaledKey = std::tuple<std::string, int, int, bool, bool>;
+  // Sprite, width, height, flipped, cropped to what is visible, colour baked in (kUntinted: none).
+  using ScaledKey = std::tuple<std::string, int, int, bool, bool, std::uint32_t>;
+  static constexpr std::uint32_t kUntinted = 0xffffffff;
   // Text, pixel size, alignment, bold, colour, outline colour.
   using TextKey = std::tuple<std::string, int, int, bool, std::uint32_t, std::uint32_t>;
 
@@ -93,10 +106,20 @@ class Renderer {
   void draw_image(const DrawItem& item);
   void draw_text(const DrawItem& item);
   Sprite* sprite(const std::string& name);
+  // The sprite with its decoded source, decoding it again if it was let go.
+  Sprite* with_source(const std::string& name);
+  void start_frame();
   SDL_Texture* full_texture(Sprite& sprite);
   const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip,
-                               bool crop);
+                               bool crop, std::uint32_t tint);
   bool covers_screen(const DrawItem& item);
+  bool covers(const DrawItem& item, const Rect& area);
+  void draw_visible(const DrawItem& item, int out_w, int out_h);
+  // An item left as it stands this frame: its cached copies count as used.
+  void keep(const DrawItem& item);
+  TextKey text_key(const DrawItem& item, int px) const;
+  void read_renderer_info();
+  SDL_FRect text_place(const DrawItem& item, const TextTexture& t) const;
   TTF_Font* font(bool bold, bool outline);
   const TextTexture* text_texture(const DrawItem& item, int px);
   void report_missing(const std::string& what);
@@ -109,12 +132,19 @@ class Renderer {
   int m_max_texture_w = 0, m_max_texture_h = 0;
   bool m_ttf = false;
   Vec2 m_offset;
+  // While draw_areas runs: the area being drawn, which every clip must stay inside.
+  SDL_Rect m_area{};
+  bool m_in_area = false;
   std::map<std::string, Sprite, std::less<>> m_sprites;
   FrameCache<ScaledKey, Scaled> m_scaled;
   FrameCache<TextKey, TextTexture> m_texts;
   TTF_Font* m_fonts[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
   bool m_font_missing[2] = {false, false};
   std::set<std::string> m_reported;
+  std::uint64_t m_drawn = 0;  // frames drawn, whole or in part
+  // Sprites and scaled sizes drawn in the last frame and in this one.
+  std::set<std::string> m_names_last, m_names_now;
+  std::set<ScaledKey> m_sizes_last, m_sizes_now;
 };
 
 // The pixel an 0..1 colour channel becomes.

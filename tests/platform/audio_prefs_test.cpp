@@ -165,6 +165,25 @@ TEST_F(Prefs, ACrashMidWriteLosesNothingThatWasSaved) {
   EXPECT_EQ(store.get_int("Privacy"), 0);  // only the write in flight is gone
 }
 
+TEST_F(Prefs, OnlyWritesThatReachedTheFileAreAnnouncedAsSaved) {
+  int saved = 0;
+  PreferenceStore memory;
+  memory.set_on_saved([&saved] { ++saved; });
+  memory.set_int("BOY", 1);
+  EXPECT_EQ(saved, 0);  // nothing to copy out of a store without a file
+
+  auto store = open();
+  store.set_on_saved([&saved] { ++saved; });
+  store.set_int("BOY", 1);
+  store.set_int("music_val", 0);
+  EXPECT_EQ(saved, 2);
+  store.fail_next_save_after(5);
+  store.set_int("Privacy", 1);
+  EXPECT_EQ(saved, 2);
+  store.set_int("Privacy", 1);
+  EXPECT_EQ(saved, 3);
+}
+
 TEST_F(Prefs, ADamagedFileGivesDefaultsOneLogLineAndIsKept) {
   for (const char* damage :
        {"{\"BOY\": 1, \"GIR", "\x01\x02garbage", "[1,2,3]", "{\"BOY\": \"yes\"}"}) {

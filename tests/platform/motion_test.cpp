@@ -154,5 +154,26 @@ TEST(Script, RunsCommandsAndFailsWithTheLineThatFailed) {
   EXPECT_EQ(world.driver.run_script(disabled, o2, e2), 1);
 }
 
+TEST(Script, ExpectLogNeedsNoKeptTraceAndKeepsOnlyWhatItMayStillAskFor) {
+  World world;
+  world.engine.trace().set_keep_lines(false);
+  const std::size_t kept = world.engine.trace().lines().size();
+  world.engine.log("EARLY");
+  for (int i = 0; i < 10; ++i) world.engine.log("line " + std::to_string(i));
+  std::istringstream in("expect-log \"line 2\"\nexpect-log \"line 7\"\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(world.driver.run_script(in, out, err), 0) << err.str();
+  EXPECT_EQ(world.engine.trace().lines().size(), kept);
+  EXPECT_EQ(world.driver.log_lines_kept(), 2u);  // "line 8" and "line 9"
+
+  // A long run without expect-log keeps a bounded tail, and says so when an older line is asked.
+  for (std::size_t i = 0; i < HeadlessDriver::kMaxLogLines + 5; ++i) world.engine.log("tick");
+  EXPECT_EQ(world.driver.log_lines_kept(), HeadlessDriver::kMaxLogLines);
+  std::istringstream old("expect-log \"line 9\"\n");
+  std::ostringstream o2, e2;
+  EXPECT_EQ(world.driver.run_script(old, o2, e2), 1);
+  EXPECT_NE(e2.str().find("only the last 100000 lines are kept"), std::string::npos) << e2.str();
+}
+
 }  // namespace
 }  // namespace nb::test

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Side-by-side desktop figures of the game and other programs under one Xvfb display.
+
+For each program, in interleaved rounds, on a fresh home folder:
+  window      seconds from exec to the first window mapped
+  first frame seconds from exec to the first picture drawn into it (X damage after the map)
+  cpu %       CPU time of the process (all its threads) over the measuring span, per wall second
+  redraws/s   presents seen by X over the measuring span (damage batches)
+  rss MB      resident memory at the end of the span
+
+  bench/desktop_figures.py [--rounds 5] [--settle 14] [--span 10] [--size 1600x900] \\
+      NAME=COMMAND...   e.g.  numbloom="build/default/app/numbloom --window 1600x900"
+
+Needs Xvfb (package xvfb) and the X damage library (libxdamage1); prints a table of medians.
+"""
+import argparse
+import ctypes
+import os
+import select
+import shlex
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+
+X11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+XDAMAGE = ctypes.cdll.LoadLibrary("libXdamage.so.1")
+X11.XOpenDisplay.restype = ctypes.c_void_p
+X11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+X11.XDefaultRootWindow.restype = ctypes.c_ulong
+X11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+X11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+X11.XPending.argtypes = [ctypes.c_void_p]
+X11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+X11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+X11.XFlush.argtypes = [ctypes.c_void_p]
+X11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+XDAMAGE.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                          ctypes.POINTER(ctypes.c_int)]
+XDAMAGE.XDamageCreate.restype = ctypes.c_ulong
+XDAMAGE.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+
+SUBSTRUCTURE_NOTIFY = 1 << 19
+MAP_NOTIFY = 19
+REPORT_RAW_RECTANGLES = 0
+
+
+class DamageNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
+                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int),
+                ("timestamp", ctypes.c_ulong)]
+
+
+class Watch:
+    """Maps and presents on the whole screen, as X sees them."""
+
+    def __init__(self, display):
+        self.dpy = X11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise SystemExit("cannot open display " + display)
+        base, error = ctypes.c_int(), ctypes.c_int()
+        if not XDAMAGE.XDamageQueryExtension(self.dpy, ctypes.byref(base), ctypes.byref(error)):
+            raise SystemExit("no DAMAGE extension on " + display)
+        self.damage_event = base.value
+        root = X11.XDefaultRootWindow(self.dpy)
+        X11.XSelectInput(self.dpy, root, SUBSTRUCTURE_NOTIFY)
+        XDAMAGE.XDamageCreate(self.dpy, root, REPORT_RAW_RECTANGLES)
+        X11.XFlush(self.dpy)
+        self.event = ctypes.create_string_buffer(256)
+        self.mapped_at = None
+        self.first_damage_at = None
+        self.presents = 0
+
+    def pump(self, until):
+        fd = X11.XConnectionNumber(self.dpy)
+        while True:
+            while X11.XPending(self.dpy):
+                X11.XNextEvent(self.dpy, self.event)
+                now = time.monotonic()
+                kind = ctypes.cast(self.event, ctypes.POINTER(ctypes.c_int))[0]
+                if kind == MAP_NOTIFY and self.mapped_at is None:
+                    self.mapped_at = now
+                elif kind == self.damage_event:
+                    notify = ctypes.cast(self.event, ctypes.POINTER(DamageNotify))[0]
+                    if self.mapped_at is not None and self.first_damage_at is None:
+                        self.first_damage_at = now
+                    if not notify.more:
+                        self.presents += 1
+            left = until - time.monotonic()
+            if left <= 0:
+                return
+            select.select([fd], [], [], min(left, 0.05))
+
+    def close(self):
+        X11.XCloseDisplay(self.dpy)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def rss_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def measure(display, command, settle, span):
+    home = tempfile.mkdtemp(prefix="figures_")
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=home + "/data",
+               XDG_CONFIG_HOME=home + "/config", XDG_CACHE_HOME=home + "/cache")
+    watch = Watch(display)
+    start = time.monotonic()
+    proc = subprocess.Popen(shlex.split(command), env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        watch.pump(start + settle)
+        before = watch.presents
+        cpu0, t0 = cpu_seconds(proc.pid), time.monotonic()
+        watch.pump(t0 + span)
+        cpu1, t1 = cpu_seconds(proc.pid), time.monotonic()
+        figures = {
+            "window s": (watch.mapped_at - start) if watch.mapped_at else float("nan"),
+            "first frame s": (watch.first_damage_at - start) if watch.first_damage_at
+            else float("nan"),
+            "cpu %": 100 * (cpu1 - cpu0) / (t1 - t0),
+            "redraws/s": (watch.presents - before) / (t1 - t0),
+            "rss MB": rss_mb(proc.pid),
+        }
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+        watch.close()
+        shutil.rmtree(home, ignore_errors=True)
+    return figures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--settle", type=float, default=14, help="seconds before measuring")
+    parser.add_argument("--span", type=float, default=10, help="seconds measured")
+    parser.add_argument("--size", default="1600x900")
+    parser.add_argument("--display", default=":91")
+    parser.add_argument("programs", nargs="+", metavar="NAME=COMMAND")
+    args = parser.parse_args()
+    programs = [p.split("=", 1) for p in args.programs]
+    xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", args.size + "x24",
+                             "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    try:
+        results = {name: [] for name, _ in programs}
+        for _ in range(args.rounds):
+            for name, command in programs:
+                results[name].append(measure(args.display, command, args.settle, args.span))
+    finally:
+        xvfb.terminate()
+    keys = ["window s", "first frame s", "cpu %", "redraws/s", "rss MB"]
+    print("| program | " + " | ".join(keys) + " |")
+    print("|---" * (len(keys) + 1) + "|")
+    for name, rounds in results.items():
+        medians = [statistics.median(r[k] for r in rounds) for k in keys]
+        print(f"| {name} | " + " | ".join(f"{m:.3g}" for m in medians) + " |")
+
+
+if __name__ == "__main__":
+    main()

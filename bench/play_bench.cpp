@@ -1,0 +1,223 @@
+// The real game through the software path, as the window runs it: frames only while something
+// moves or is due, and only the changed rectangles drawn. Reported per second of play: CPU time,
+// frames and redraws; the process's peak memory; a whole redraw at 1920 x 1080; and how fast the
+// headless runner plays a counting script, with its memory over a long run.
+//
+//   build/default/bench/numbloom_bench --benchmark_filter='Play|Headless'
+//
+// Run one benchmark per process (a filter that matches one) to read peak memory for it alone.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <unistd.h>
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/catalogue/catalogue.h"
+#include "app/frame/prefs_keys.h"
+#include "app/frame/scenes.h"
+#include "app/launch.h"
+#include "bench/bench_util.h"
+#include "platform/runtime.h"
+#include "platform/sdl/renderer.h"
+
+namespace nb {
+namespace {
+
+constexpr Tick kRefresh = kTicksPerSecond / 60;
+// The window never sleeps longer than this when nothing at all is due.
+constexpr Tick kLongestWait = kTicksPerSecond;
+
+// Resident memory now, in megabytes.
+double rss_mb() {
+  long pages = 0, resident = 0;
+  if (std::ifstream statm{"/proc/self/statm"}; !(statm >> pages >> resident)) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The game on a software-rendered surface of the window's size, stepped the way the window steps
+// it: the next frame at the next refresh while anything moves, else when the engine has something
+// due. Virtual time stands in for the wall clock, so a run takes only the CPU it costs.
+struct Play {
+  Engine engine;
+  sdl::SurfacePtr surface;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<sdl::Renderer> renderer;
+  std::unique_ptr<RedrawTracker> redraw;
+  long frames = 0, redraws = 0;
+
+  Play(int width, int height, int scene) {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);  // as the window sets it
+#endif
+    engine.audio().library().load_index(bench::assets_dir() + "/audio/index.tsv");
+    app::register_scenes(engine);
+    // The hint hand would move for ever; a child who has played once no longer sees it.
+    engine.prefs().set_int(app::key::Count_hint, 1);
+    if (auto* device = dynamic_cast<HeadlessDevice*>(&engine.device()))
+      device->set_screen_size({static_cast<float>(width), static_cast<float>(height)});
+    surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
+    sdl = SDL_CreateSoftwareRenderer(surface.get());
+    sdl::Renderer::Options options;
+    options.idle_frames = 60;  // as the window has it
+    renderer = std::make_unique<sdl::Renderer>(sdl, bench::assets_dir(), nullptr, options);
+    redraw = std::make_unique<RedrawTracker>(
+        [this](const DrawItem& item) { return renderer->bounds(item); });
+    // The first scene makes the persistent objects; then straight to the one measured.
+    engine.load_scene(0);
+    engine.frame(kRefresh);
+    engine.load_scene(scene);
+    engine.frame(kRefresh);
+  }
+  ~Play() {
+    renderer.reset();
+    SDL_DestroyRenderer(sdl);
+  }
+
+  void play(double seconds) {
+    const Tick end = engine.now() + ticks_from_seconds(seconds);
+    Tick dt = kRefresh;
+    while (engine.now() < end) {
+      engine.frame(dt);
+      ++frames;
+      const Vec2 size{static_cast<float>(surface->w), static_cast<float>(surface->h)};
+      const std::vector<Rect> areas = redraw->update(build_draw_list(engine), {}, size);
+      if (!areas.empty()) {
+        ++redraws;
+        if (areas.front() == Rect{0, 0, size.x, size.y})
+          renderer->draw(redraw->items());
+        else
+          renderer->draw_areas(redraw->items(), areas);
+        SDL_RenderFlush(sdl);
+      }
+      dt = std::clamp(engine.quiet_ticks(), kRefresh, kLongestWait);
+    }
+  }
+};
+
+bool have_assets(benchmark::State& state) {
+  if (std::filesystem::exists(bench::assets_dir() + "/images/land_sky.png")) return true;
+  state.SkipWithError(
+      ("no built assets in " + bench::assets_dir() + " (set NUMBLOOM_ASSETS)").c_str());
+  return false;
+}
+
+// Arguments: the scene, the seconds it settles first, the seconds measured.
+void play_scene(benchmark::State& state, int scene, double settle, double measured) {
+  if (!have_assets(state)) return;
+  double cpu = 0, played = 0;
+  long frames = 0, redraws = 0;
+  double rss = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<Play>(1600, 900, scene);
+    play->play(settle);
+    const long f0 = play->frames, r0 = play->redraws;
+    state.ResumeTiming();
+    const double c0 = cpu_seconds();
+    play->play(measured);
+    cpu += cpu_seconds() - c0;
+    played += measured;
+    frames += play->frames - f0;
+    redraws += play->redraws - r0;
+    state.PauseTiming();
+    rss = rss_mb();
+    play.reset();
+    state.ResumeTiming();
+  }
+  state.counters["cpu_ms_per_s"] = 1000 * cpu / played;
+  state.counters["cpu_pct_of_core"] = 100 * cpu / played;
+  state.counters["frames_per_s"] = static_cast<double>(frames) / played;
+  state.counters["redraws_per_s"] = static_cast<double>(redraws) / played;
+  state.counters["rss_MB"] = rss;
+  state.counters["peak_rss_MB"] = bench::peak_rss_mb();
+}
+
+// The home screen at 1600 x 900 once the intro's transition is over: the clouds drift.
+void BM_PlayHome(benchmark::State& state) {
+  play_scene(state, app::scene::Home, 4, 60);
+}
+BENCHMARK(BM_PlayHome)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A counting question after its pictures and pieces are laid out, before the child is prompted
+// (13 s without a touch): a still screen.
+void BM_PlayCountingStill(benchmark::State& state) {
+  play_scene(state, app::scene::Counting, 4, 9);
+}
+BENCHMARK(BM_PlayCountingStill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One whole redraw of the home screen at 1920 x 1080 on the software path, caches warm.
+void BM_PlayHomeWholeRedraw1080(benchmark::State& state) {
+  if (!have_assets(state)) return;
+  Play play(1920, 1080, app::scene::Home);
+  play.play(4);
+  const std::vector<DrawItem> items = build_draw_list(play.engine);
+  for (auto _ : state) {
+    play.renderer->draw(items);
+    SDL_RenderFlush(play.sdl);
+  }
+  state.counters["peak_rss_MB"] = bench::peak_rss_mb();
+}
+BENCHMARK(BM_PlayHomeWholeRedraw1080)->Unit(benchmark::kMillisecond);
+
+// The headless runner on a played counting script: each question gets the three pieces dragged to
+// the box in turn (the wrong ones go home, the right one wins), then the win panel runs its
+// course. Argument: virtual seconds. Peak memory after the longer run shows whether it stays flat.
+void BM_HeadlessCountingScript(benchmark::State& state) {
+  if (!have_assets(state)) return;
+  constexpr double kCycle = 1.5 + 1.5 + 14 + 3 * 9 / 60.0;  // waits and drags of one question
+  const long cycles = static_cast<long>(static_cast<double>(state.range(0)) / kCycle);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("numbloom_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream script(dir / "counting.nbs");
+    script << "wait 3\n";
+    for (long i = 0; i < cycles; ++i)
+      script << "drag McqParent/0 to ans_obj\nwait 1.5\ndrag McqParent/1 to ans_obj\nwait 1.5\n"
+                "drag McqParent/2 to ans_obj\nwait 14\n";
+  }
+  app::LaunchOptions options;
+  options.headless = true;
+  options.scene = "Counting";
+  options.script = (dir / "counting.nbs").string();
+  options.trace = "/dev/null";
+  options.prefs_file = (dir / "prefs.json").string();
+  options.assets_dir = bench::assets_dir();
+  double virtual_seconds = 0;
+  for (auto _ : state) {
+    std::ostringstream out, errors;
+    if (app::launch(options, out, errors) != 0) {
+      state.SkipWithError(("the script failed: " + errors.str()).c_str());
+      break;
+    }
+    virtual_seconds += 3 + static_cast<double>(cycles) * kCycle;
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["virtual_s_per_s"] =
+      benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
+  state.counters["peak_rss_MB"] = bench::peak_rss_mb();
+}
+BENCHMARK(BM_HeadlessCountingScript)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace nb
