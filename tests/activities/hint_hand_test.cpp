@@ -2,7 +2,7 @@
 // touches the piece's top edge, and at the end of its glide it points into the drop box.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,12 +11,6 @@
 
 namespace nb::test {
 namespace {
-
-float overlap(const Rect& a, const Rect& b) {
-  const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
-  const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
-  return w > 0 && h > 0 ? w * h : 0;
-}
 
 struct Case {
   std::string scene;
@@ -74,7 +68,8 @@ TEST(HintHand, PointsAtTheTopEdgeOfTheRightPieceAndThenIntoTheBox) {
       const float bottom = picture.y + picture.h;
       EXPECT_GE(bottom, tile.y);
       EXPECT_LE(bottom, tile.y + tile.h * 0.12f);
-      EXPECT_GT(overlap(picture, tile), 0);
+      const Rect shared = overlap(picture, tile);
+      EXPECT_GT(shared.w * shared.h, 0);
 
       // At the end of its glide the fingertip is in the upper half of a drop box.
       world.run_for(1.55);
