@@ -101,6 +101,31 @@ static void load_assets(Engine& engine, const std::string& dir) {
     engine.log("No audio index in " + dir + "/audio: clips will be silent and take no time");
 }
 
+// Script commands for the device's state and the parent gate.
+static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
+  driver.add_command("online", [device](const std::vector<std::string>& w, std::string& error) {
+    if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return error = "usage: online 0|1", false;
+    if (device) device->set_online(w[1] == "1");
+    return true;
+  });
+  driver.add_command("installed", [device](const std::vector<std::string>& w, std::string&) {
+    if (device) device->set_installed_apps({w.begin() + 1, w.end()});
+    return true;
+  });
+  // What a grown-up does: read a code label and tap the digit button it names.
+  driver.add_command("tap-digit", [&driver](const std::vector<std::string>& w, std::string& error) {
+    if (w.size() != 2) return error = "usage: tap-digit LABEL", false;
+    Object* label = driver.resolve(w[1], error);
+    if (!label) return false;
+    const auto* text = label->get<Text>();
+    if (!text || text->text().empty()) return error = w[1] + " shows no digit", false;
+    Object* button = driver.resolve("Code_Parent/code_num[" + text->text() + "]", error);
+    if (!button) return false;
+    driver.tap(*button);
+    return true;
+  });
+}
+
 static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   Engine engine(Engine::Options{o.seed});
   std::ofstream trace_file;
@@ -128,6 +153,7 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
   driver.set_screenshot([&engine, &o](const std::string& path, std::string& error) {
     return sdl::save_screenshot(engine, o.assets_dir, path, error);
   });
+  add_game_commands(driver, device);
   engine.load_scene(first);
   driver.step();
   // The first scene has made the persistent objects; now open the one asked for.

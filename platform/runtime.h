@@ -10,6 +10,7 @@
 //   audio.h      clips and the music and sound channels
 //   prefs.h      the durable integer preference store
 //   device.h     device services (screen, sleep, vibration, links, share, other apps, quit)
+//   online.h     the mailbox for results from off the frame loop; service layer and analytics
 //   random.h     the seeded random source
 //   trace.h      the event trace and debug log
 //   render.h     the frame as a list of things to draw
@@ -26,6 +27,7 @@
 #include "platform/input.h"
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/online.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/render.h"

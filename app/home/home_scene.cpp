@@ -4,6 +4,7 @@
 #include "app/frame/scene_parts.h"
 #include "app/frame/scenes.h"
 #include "app/home/home_controller.h"
+#include "parental/parental_scene.h"
 
 namespace nb::app {
 
@@ -133,17 +134,22 @@ void build_home_scene(Engine& engine, Object& root) {
   music.get<Button>()->add_listener([&home] { home.BGMusic_Btn_Click(); });
   sound.get<Button>()->add_listener([&home] { home.Sound_Btn_Click(); });
 
-  // Grown-up buttons and the gate panel: placed, and hidden until the parental area exists.
+  // Grown-up buttons, and the parental area they lead to.
   const char* grown_up[][2] = {{"setting_btn", "gear"},
                                {"share_btn", "share"},
                                {"rate_btn", "star_rate"},
                                {"moreapp_btn", "apps"}};
+  void (HomeController::*grown_up_ops[])() = {
+      &HomeController::Setting_Btn_Click, &HomeController::Share_Btn_Click,
+      &HomeController::rate_Btn_Click, &HomeController::Moreapp_Btn_Click};
   float gx = -110;
-  for (auto& [name, icon] : grown_up) {
-    Object& b = toggle(canvas, name, {0, 0}, icon, icon);
+  for (std::size_t i = 0; i < 4; ++i) {
+    Object& b = toggle(canvas, grown_up[i][0], {0, 0}, grown_up[i][1], grown_up[i][1]);
     b.set_anchor({1, 0});
     b.set_anchored_position({gx, 100});
-    b.set_shown(false);
+    auto op = grown_up_ops[i];
+    b.get<Button>()->add_listener([] { play_sound(&Audio_controller::Button_Clip); });
+    b.get<Button>()->add_listener([&home, op] { (home.*op)(); });
     gx -= 170;
   }
   home.setting_btn = canvas.find_child("setting_btn");
@@ -155,9 +161,23 @@ void build_home_scene(Engine& engine, Object& root) {
   gate.set_draw_order(60);
   gate.add<Image>().color = {0, 0, 0, 0.45f};
   gate.set_shown(false);
-  Object& popup = add_picture(gate, "Popup", "panel", {0, 0}, {900, 520}, true);
+  Object& popup = gate.add_child("Popup");
+  popup.set_size({0, 0});
   home.ParentGate_Panel = &gate;
   home.Popup = &popup;
+
+  const parental::ParentalArea area = parental::build_parental_area(canvas, gate, popup);
+  area.gate_close->add_listener([] { play_sound(&Audio_controller::Button_Clip); });
+  area.gate_close->add_listener([&home] { home.close_parent(); });
+  auto* settings = area.settings;
+  area.music->add_listener([&home, settings] {
+    home.BGMusic_Btn_Click();
+    settings->refresh();
+  });
+  area.sound->add_listener([&home, settings] {
+    home.Sound_Btn_Click();
+    settings->refresh();
+  });
 }
 
 }  // namespace nb::app

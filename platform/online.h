@@ -1,0 +1,88 @@
+// The online side of the platform: the mailbox through which work done off the frame loop hands
+// its results back to it, and the service layer (its dependency check and the analytics client).
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace nb {
+
+class Trace;
+
+// Work finished on another thread posts its continuation here; the frame loop runs everything
+// posted, in order, once per frame (engine.h, step 5). The only thread-safe part of the runtime.
+class Mailbox {
+ public:
+  void post(std::function<void()> delivery);
+  // Frame loop: runs what was posted before this call; later posts wait for the next frame.
+  void deliver();
+  bool empty() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::function<void()>> m_posted;
+};
+
+// The answers of the service layer's dependency check.
+enum class DependencyStatus {
+  Available,
+  UnavailableDisabled,
+  UnavailableInvalid,
+  UnavailableMissing,
+  UnavailablePermission,
+  UnavailableUpdaterequired,
+  UnavailableUpdating,
+  UnavailableOther,
+};
+std::string_view status_name(DependencyStatus status);
+
+// Usage analytics. Switching collection on is all the game asks of it.
+class Analytics {
+ public:
+  virtual ~Analytics() = default;
+  virtual void set_collection_enabled(bool enabled) = 0;
+  virtual bool collection_enabled() const = 0;
+  virtual void log_event(std::string_view name) = 0;
+};
+
+// Records events in the debug log and sends nothing anywhere.
+class LocalAnalytics : public Analytics {
+ public:
+  explicit LocalAnalytics(Trace& trace) : m_trace(trace) {}
+  void set_collection_enabled(bool enabled) override;
+  bool collection_enabled() const override { return m_enabled; }
+  void log_event(std::string_view name) override;
+
+ private:
+  Trace& m_trace;
+  bool m_enabled = false;
+};
+
+// The platform's service layer.
+class ServiceLayer {
+ public:
+  virtual ~ServiceLayer() = default;
+  // Checks (and where it can, fixes) what the online services need. The answer arrives later,
+  // in the frame loop, never inside this call.
+  virtual void check_dependencies(std::function<void(DependencyStatus)> done) = 0;
+  virtual Analytics& analytics() = 0;
+};
+
+// The service layer of this build: nothing to install, so the check answers at once (in the
+// next frame) with the status it was given; the remote services are available when configured.
+class LocalServiceLayer : public ServiceLayer {
+ public:
+  LocalServiceLayer(Mailbox& mailbox, Trace& trace) : m_mailbox(mailbox), m_analytics(trace) {}
+  void check_dependencies(std::function<void(DependencyStatus)> done) override;
+  Analytics& analytics() override { return m_analytics; }
+  void set_answer(DependencyStatus answer) { m_answer = answer; }
+
+ private:
+  Mailbox& m_mailbox;
+  LocalAnalytics m_analytics;
+  DependencyStatus m_answer = DependencyStatus::Available;
+};
+
+}  // namespace nb
