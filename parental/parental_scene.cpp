@@ -93,7 +93,7 @@ void build_gate(Object& gate_panel, Object& popup, ParentGate& gate, ParentalAre
   Object& win = window(popup, {1080, 700});
   // Hangs below and left of the tapped button, which sits near the top-right corner.
   win.set_local_position({-470, 440});
-  label(win, "prompt", "Grown-ups: tap these numbers in order", {-60, -240}, 800, 40);
+  label(win, "prompt", "Grown-ups: tap these numbers in order", {-30, -240}, 800, 40);
   area.gate_close = &icon_button(win, "close_parent", "close", {430, -240}, 110);
 
   Object& plate = win.add_child("code_plate");
@@ -143,7 +143,7 @@ void build_gate(Object& gate_panel, Object& popup, ParentGate& gate, ParentalAre
 void build_settings(Object& canvas, ParentGate& gate, ParentalArea& area) {
   Object& panel = modal(canvas, "Setting_Panel", 62);
   auto& settings = panel.add<SettingsPanel>();
-  Object& win = window(panel, {1660, 990});
+  Object& win = window(panel, {1660, 1020});
   app::add_title(win, "title", "Settings", {0, -385}, 80);
   on_tap(icon_button(win, "close_setting", "close", {730, -385}, 120),
          [&gate] { gate.close_setting(); });
@@ -218,20 +218,20 @@ void build_privacy(Object& canvas, ParentGate& gate) {
   label(win, "line1", "Before your child plays, please read our privacy policy.", {0, -205}, 1200,
         40);
   label(win, "line2", "Tick the box and tap Accept to begin.", {0, -150}, 1200, 40);
-  on_tap(text_button(win, "privacyPolicyLinkOpen", "Read the privacy policy", {0, -10}, {720, 110},
+  on_tap(text_button(win, "privacyPolicyLinkOpen", "Read the privacy policy", {0, -40}, {720, 110},
                      kCalm),
          [&gate] { gate.privacyPolicyLinkOpen(); });
 
-  auto& accept = text_button(win, "AcceptClick", "Accept", {0, 290}, {440, 120}, kGo, 54);
+  auto& accept = text_button(win, "AcceptClick", "Accept", {0, 255}, {440, 120}, kGo, 54);
   accept.interactable = false;
   on_tap(accept, [&gate] { gate.AcceptBtnClick(); });
 
-  Object& box = app::add_picture(win, "privacyPolicy", "check_off", {-470, 140}, {110, 110}, true);
+  Object& box = app::add_picture(win, "privacyPolicy", "check_off", {-470, 110}, {110, 110}, true);
   auto& check = box.add<privacyPolicy>();
   check.selected = "check_on";
   check.unSelected = "check_off";
   check.AcceptClick = &accept;
-  label(win, "accept_text", "I have read and accept the privacy policy", {80, 140}, 960, 40, kInk,
+  label(win, "accept_text", "I have read and accept the privacy policy", {80, 110}, 960, 40, kInk,
         Align::Left);
   gate.privacyPanel = &panel;
 }
