@@ -8,8 +8,13 @@
 #include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
+#include "platform/net/http_remote_config.h"
 #include "platform/runtime.h"
 #include "platform/sdl/frontend.h"
+#include "platform/sdl/image_fetch.h"
+#include "services/build_settings.h"
+
+#include <SDL.h>
 
 namespace nb::app {
 
@@ -101,6 +106,42 @@ static void load_assets(Engine& engine, const std::string& dir) {
     engine.log("No audio index in " + dir + "/audio: clips will be silent and take no time");
 }
 
+// The online services' clients of this build, handed to the engine's service layer: picture
+// downloads, and the remote configuration when the build names its address. Declared after the
+// engine, so that they go (and their threads end) while its mailbox still exists.
+class OnlineClients {
+ public:
+  // `cache_dir` ends with a slash, or is empty to keep the configuration in memory only.
+  OnlineClients(Engine& engine, const std::string& cache_dir) : m_engine(engine) {
+    m_images = std::make_unique<sdl::SdlImageDownloads>(engine.mailbox(),
+                                                        sdl::SdlImageDownloads::Options{});
+    engine.local_service_layer().set_image_downloads(m_images.get());
+    const std::string url = services::settings::kRemoteConfigUrl;
+    if (url.empty()) return;
+    net::HttpRemoteConfig::Options options;
+    options.url = url;
+    if (!cache_dir.empty()) options.cache_file = cache_dir + "remote_config.json";
+    m_config = std::make_unique<net::HttpRemoteConfig>(
+        engine.mailbox(), options, [&engine](std::string_view line) { engine.log(line); });
+    engine.local_service_layer().set_remote_config(m_config.get());
+  }
+  ~OnlineClients() {
+    m_engine.local_service_layer().set_remote_config(nullptr);
+    m_engine.local_service_layer().set_image_downloads(nullptr);
+  }
+
+ private:
+  Engine& m_engine;
+  std::unique_ptr<sdl::SdlImageDownloads> m_images;
+  std::unique_ptr<net::HttpRemoteConfig> m_config;
+};
+
+static std::string folder_of(const std::string& file) {
+  if (file.empty()) return {};
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  return parent.empty() ? std::string("./") : parent.string() + "/";
+}
+
 // Script commands for the device's state and the parent gate.
 static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
   driver.add_command("online", [device](const std::vector<std::string>& w, std::string& error) {
@@ -141,6 +182,7 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
     device->set_screen_size(
         {static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   if (!o.prefs_file.empty()) engine.prefs().open(o.prefs_file);
+  OnlineClients online(engine, folder_of(o.prefs_file));
   load_assets(engine, o.assets_dir);
   register_scenes(engine);
 
@@ -174,6 +216,13 @@ int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   Engine engine(Engine::Options{o.seed});
   engine.trace().set_keep_lines(false);
   engine.trace().set_log_echo([](std::string_view line) { std::cerr << line << '\n'; });
+  // Beside the preferences, which the window opens in the same folder.
+  std::string cache_dir;
+  if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {
+    cache_dir = dir;
+    SDL_free(dir);
+  }
+  OnlineClients online(engine, cache_dir);
   load_assets(engine, o.assets_dir);
   register_scenes(engine);
   engine.load_scene(0);

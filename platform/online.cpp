@@ -58,7 +58,10 @@ void LocalAnalytics::log_event(std::string_view name) {
 }
 
 void LocalServiceLayer::check_dependencies(std::function<void(DependencyStatus)> done) {
-  m_mailbox.post([done = std::move(done), answer = m_answer] { done(answer); });
+  const DependencyStatus answer = m_answer_set      ? m_answer
+                                  : m_remote_config ? DependencyStatus::Available
+                                                    : DependencyStatus::UnavailableMissing;
+  m_mailbox.post([done = std::move(done), answer] { done(answer); });
 }
 
 }  // namespace nb

@@ -10,6 +10,8 @@
 namespace nb {
 
 class Trace;
+class RemoteConfig;
+class ImageDownloads;
 
 // Work finished on another thread posts its continuation here; the frame loop runs everything
 // posted, in order, once per frame (engine.h, step 5). The only thread-safe part of the runtime.
@@ -68,21 +70,37 @@ class ServiceLayer {
   // in the frame loop, never inside this call.
   virtual void check_dependencies(std::function<void(DependencyStatus)> done) = 0;
   virtual Analytics& analytics() = 0;
+  // The remote configuration client; null when this build has none.
+  virtual RemoteConfig* remote_config() = 0;
+  // Picture downloads; null when this build has none.
+  virtual ImageDownloads* image_downloads() = 0;
 };
 
-// The service layer of this build: nothing to install, so the check answers at once (in the
-// next frame) with the status it was given; the remote services are available when configured.
+// The service layer of this build: nothing to install, so the check answers at once (through the
+// mailbox): available when a remote configuration client is set, missing otherwise.
 class LocalServiceLayer : public ServiceLayer {
  public:
   LocalServiceLayer(Mailbox& mailbox, Trace& trace) : m_mailbox(mailbox), m_analytics(trace) {}
   void check_dependencies(std::function<void(DependencyStatus)> done) override;
   Analytics& analytics() override { return m_analytics; }
-  void set_answer(DependencyStatus answer) { m_answer = answer; }
+  RemoteConfig* remote_config() override { return m_remote_config; }
+  ImageDownloads* image_downloads() override { return m_image_downloads; }
+  // Not owned; each must outlive the engine's use of it. Null for none.
+  void set_remote_config(RemoteConfig* config) { m_remote_config = config; }
+  void set_image_downloads(ImageDownloads* downloads) { m_image_downloads = downloads; }
+  // Tests: answer the dependency check with this instead.
+  void set_answer(DependencyStatus answer) {
+    m_answer = answer;
+    m_answer_set = true;
+  }
 
  private:
   Mailbox& m_mailbox;
   LocalAnalytics m_analytics;
+  RemoteConfig* m_remote_config = nullptr;
+  ImageDownloads* m_image_downloads = nullptr;
   DependencyStatus m_answer = DependencyStatus::Available;
+  bool m_answer_set = false;
 };
 
 }  // namespace nb

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
   librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika
 )
 

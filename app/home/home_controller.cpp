@@ -5,6 +5,8 @@
 #include "app/frame/prefs_keys.h"
 #include "parental/parent_gate.h"
 #include "services/app_services.h"
+#include "services/firebase_setup.h"
+#include "services/json_controller.h"
 
 namespace nb::app {
 
@@ -111,6 +113,9 @@ void HomeController::Moreapp_Btn_Click() {
   if (!gate) return;
   gate->Moreapp_Bool = true;
   gate->invoke("code_right", kMoreAppsDelay);
+  auto* json = services::JSon_Controller::instance_JSon_Controller.get();
+  auto* setup = services::FireBaseSetup::instance_FireBaseSetup.get();
+  if (json && setup && json->icons.empty()) setup->FetchDataAsync();
 }
 
 void HomeController::close_parent() {

@@ -59,14 +59,14 @@ TEST(AppServices, LoadingTheFirstSceneAgainKeepsOneObjectAndOneCheckLoop) {
   for (auto& c : game.engine.persistent_root().children()) copies += c->name() == "AppServices";
   EXPECT_EQ(copies, 1);
   // Analytics was switched on once, by the first copy, after the dependency check answered.
-  EXPECT_EQ(game.times("log", "Analytics collection enabled (dependencies: Available)").size(), 1u);
+  EXPECT_EQ(game.times("log", "Analytics collection enabled (dependencies: UnavailableMissing)").size(), 1u);
   EXPECT_TRUE(game.engine.service_layer().analytics().collection_enabled());
   game.engine.set_device(nullptr);
 }
 
 TEST(AppServices, AFailedDependencyCheckStillSwitchesAnalyticsOn) {
   Engine engine;
-  engine.local_service_layer().set_answer(DependencyStatus::UnavailableMissing);
+  engine.local_service_layer().set_answer(DependencyStatus::UnavailablePermission);
   app::register_scenes(engine);
   HeadlessDriver driver(engine);
   engine.load_scene(0);
@@ -74,7 +74,7 @@ TEST(AppServices, AFailedDependencyCheckStillSwitchesAnalyticsOn) {
   driver.step();
   const auto& log = engine.trace().log_lines();
   EXPECT_NE(std::find(log.begin(), log.end(),
-                      "Analytics collection enabled (dependencies: UnavailableMissing)"),
+                      "Analytics collection enabled (dependencies: UnavailablePermission)"),
             log.end());
   EXPECT_TRUE(engine.service_layer().analytics().collection_enabled());
 }
