@@ -22,9 +22,9 @@ namespace nb::net {
 class HttpRemoteConfig : public RemoteConfig {
  public:
   struct Options {
-    std::string url;
+    std::string url{};
     // Where the activated values are kept between runs; empty keeps them in memory only.
-    std::string cache_file;
+    std::string cache_file{};
     double timeout_seconds = 10;
     std::size_t max_bytes = 256 * 1024;
   };
