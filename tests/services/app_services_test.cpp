@@ -59,7 +59,9 @@ TEST(AppServices, LoadingTheFirstSceneAgainKeepsOneObjectAndOneCheckLoop) {
   for (auto& c : game.engine.persistent_root().children()) copies += c->name() == "AppServices";
   EXPECT_EQ(copies, 1);
   // Analytics was switched on once, by the first copy, after the dependency check answered.
-  EXPECT_EQ(game.times("log", "Analytics collection enabled (dependencies: UnavailableMissing)").size(), 1u);
+  EXPECT_EQ(
+      game.times("log", "Analytics collection enabled (dependencies: UnavailableMissing)").size(),
+      1u);
   EXPECT_TRUE(game.engine.service_layer().analytics().collection_enabled());
   game.engine.set_device(nullptr);
 }
