@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
@@ -153,6 +154,25 @@ static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
     if (device) device->set_installed_apps({w.begin() + 1, w.end()});
     return true;
   });
+  // A push message from a file: opened from the notification area, or arriving in front.
+  for (const char* name : {"push-open", "push-show"}) {
+    const bool opened = std::string(name) == "push-open";
+    driver.add_command(
+        name, [&driver, opened, name](const std::vector<std::string>& w, std::string& error) {
+          if (w.size() != 2) return error = std::string("usage: ") + name + " FILE", false;
+          std::ifstream in(w[1], std::ios::binary);
+          if (!in) return error = "cannot read " + w[1], false;
+          std::stringstream payload;
+          payload << in.rdbuf();
+          LocalPush& push = driver.engine().local_service_layer().local_push();
+          if (opened) {
+            push.open(payload.str());
+          } else {
+            push.arrive(payload.str());
+          }
+          return true;
+        });
+  }
   // What a grown-up does: read a code label and tap the digit button it names.
   driver.add_command("tap-digit", [&driver](const std::vector<std::string>& w, std::string& error) {
     if (w.size() != 2) return error = "usage: tap-digit LABEL", false;

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/push.h"
+
 namespace nb {
 
 class Trace;
 class RemoteConfig;
 class ImageDownloads;
+class PushClient;
 
 // Work finished on another thread posts its continuation here; the frame loop runs everything
 // posted, in order, once per frame (engine.h, step 5). The only thread-safe part of the runtime.
@@ -74,17 +77,21 @@ class ServiceLayer {
   virtual RemoteConfig* remote_config() = 0;
   // Picture downloads; null when this build has none.
   virtual ImageDownloads* image_downloads() = 0;
+  virtual PushClient& push() = 0;
 };
 
 // The service layer of this build: nothing to install, so the check answers at once (through the
 // mailbox): available when a remote configuration client is set, missing otherwise.
 class LocalServiceLayer : public ServiceLayer {
  public:
-  LocalServiceLayer(Mailbox& mailbox, Trace& trace) : m_mailbox(mailbox), m_analytics(trace) {}
+  LocalServiceLayer(Mailbox& mailbox, Trace& trace)
+      : m_mailbox(mailbox), m_analytics(trace), m_push(trace) {}
   void check_dependencies(std::function<void(DependencyStatus)> done) override;
   Analytics& analytics() override { return m_analytics; }
   RemoteConfig* remote_config() override { return m_remote_config; }
   ImageDownloads* image_downloads() override { return m_image_downloads; }
+  PushClient& push() override { return m_push; }
+  LocalPush& local_push() { return m_push; }
   // Not owned; each must outlive the engine's use of it. Null for none.
   void set_remote_config(RemoteConfig* config) { m_remote_config = config; }
   void set_image_downloads(ImageDownloads* downloads) { m_image_downloads = downloads; }
@@ -99,6 +106,7 @@ class LocalServiceLayer : public ServiceLayer {
   LocalAnalytics m_analytics;
   RemoteConfig* m_remote_config = nullptr;
   ImageDownloads* m_image_downloads = nullptr;
+  LocalPush m_push;
   DependencyStatus m_answer = DependencyStatus::Available;
   bool m_answer_set = false;
 };

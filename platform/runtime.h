@@ -31,6 +31,7 @@
 #include "platform/object.h"
 #include "platform/online.h"
 #include "platform/prefs.h"
+#include "platform/push.h"
 #include "platform/random.h"
 #include "platform/remote_config.h"
 #include "platform/render.h"

@@ -7,6 +7,7 @@
 #include "services/app_services.h"
 #include "services/firebase_setup.h"
 #include "services/json_controller.h"
+#include "services/one_signal.h"
 
 namespace nb::app {
 
@@ -159,6 +160,7 @@ void HomeController::play_sound_on_shotS(const Clip& clip) {
 void HomeController::startPopUp() {
   auto* services = AppServices::instance.get();
   if (!services || !services->notiClick) return;
+  if (auto* push = services::oneSignal::ons.get()) push->selPopUPBtn();
   if (services->oneSignal_popup) services->oneSignal_popup->set_shown(true);
 }
 
