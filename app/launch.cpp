@@ -10,9 +10,11 @@
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/net/http_remote_config.h"
+#include "platform/net/mqtt_push.h"
 #include "platform/runtime.h"
 #include "platform/sdl/frontend.h"
 #include "platform/sdl/image_fetch.h"
+#include "platform/sdl/notifications.h"
 #include "services/build_settings.h"
 
 #include <SDL.h>
@@ -117,6 +119,7 @@ class OnlineClients {
     m_images = std::make_unique<sdl::SdlImageDownloads>(engine.mailbox(),
                                                         sdl::SdlImageDownloads::Options{});
     engine.local_service_layer().set_image_downloads(m_images.get());
+    connect_push(engine, cache_dir);
     const std::string url = services::settings::kRemoteConfigUrl;
     if (url.empty()) return;
     net::HttpRemoteConfig::Options options;
@@ -129,12 +132,39 @@ class OnlineClients {
   ~OnlineClients() {
     m_engine.local_service_layer().set_remote_config(nullptr);
     m_engine.local_service_layer().set_image_downloads(nullptr);
+    m_engine.local_service_layer().local_push().set_show({});
+  }
+  // The desktop's notification area shows push messages; the window runs pump_notifications.
+  void show_on_desktop() {
+    LocalPush& push = m_engine.local_service_layer().local_push();
+    Engine* engine = &m_engine;
+    m_notifications = std::make_unique<sdl::DesktopNotifications>(
+        push, [engine](std::string_view line) { engine->log(line); });
+    push.set_show([this](const PushNotification& n) { m_notifications->show(n); });
+  }
+  void pump_notifications() {
+    if (m_notifications) m_notifications->pump();
   }
 
  private:
+  void connect_push(Engine& engine, const std::string& cache_dir) {
+    const std::string broker = services::settings::kPushBroker;
+    if (broker.empty()) return;
+    net::MqttPush::Options options;
+    options.address = broker;
+    options.topic = services::settings::kPushTopic;
+    options.client_id =
+        net::stable_client_id(cache_dir.empty() ? "" : cache_dir + "push_client_id");
+    m_push = std::make_unique<net::MqttPush>(
+        engine.mailbox(), engine.local_service_layer().local_push(), options,
+        [&engine](std::string_view line) { engine.log(line); });
+  }
+
   Engine& m_engine;
   std::unique_ptr<sdl::SdlImageDownloads> m_images;
   std::unique_ptr<net::HttpRemoteConfig> m_config;
+  std::unique_ptr<net::MqttPush> m_push;
+  std::unique_ptr<sdl::DesktopNotifications> m_notifications;
 };
 
 static std::string folder_of(const std::string& file) {
@@ -251,6 +281,8 @@ int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   w.height = o.window_height;
   w.fullscreen = o.fullscreen;
   w.assets_dir = o.assets_dir;
+  online.show_on_desktop();
+  w.each_frame = [&online] { online.pump_notifications(); };
   return sdl::run_window(engine, w);
 }
 

@@ -161,6 +161,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
       engine.frame(ticks_from_seconds(dt));
       if (device.quit_requested()) break;
       device.reap_children();
+      if (options.each_frame) options.each_frame();
 
       renderer.draw(build_draw_list(engine), device.shake_offset(drawable.y));
       if (const float a = device.share_notice_alpha(); a > 0)

@@ -2,6 +2,7 @@
 // software renderer that also makes headless screenshots.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/engine.h"
@@ -14,6 +15,8 @@ struct WindowOptions {
   bool fullscreen = false;
   std::string assets_dir;
   std::string title = "Numbloom";
+  // Runs once a frame on the frame loop, after the engine's frame (the notification service).
+  std::function<void()> each_frame{};
 };
 
 // Opens the window and runs until the player quits. Returns the process exit status.
