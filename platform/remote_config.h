@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,10 @@ class RemoteConfig {
   // Seconds a fetched copy is reused when a fetch names no expiration of its own.
   virtual double default_cache_expiration() const = 0;
 };
+
+// A configuration document: a JSON object whose string members are the values (members of other
+// types are left out). False, with `values` untouched, when the text is not a JSON object.
+bool parse_config_document(std::string_view text,
+                           std::map<std::string, std::string, std::less<>>& values);
 
 }  // namespace nb

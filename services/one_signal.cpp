@@ -1,20 +1,14 @@
 #include "services/one_signal.h"
 
-#include <nlohmann/json.hpp>
-
 #include "services/app_services.h"
 #include "services/build_settings.h"
+#include "services/push_payload.h"
 
 namespace nb::services {
 
 CompRef<oneSignal> oneSignal::ons;
 
 namespace {
-
-std::string string_member(const nlohmann::json& object, const char* name) {
-  const auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // What the popup shows: plain text, one line, and no longer than a popup holds.
 std::string popup_text(std::string text) {
@@ -78,26 +72,19 @@ void oneSignal::notificationOnClick(const PushNotification& notification,
 void oneSignal::ProcessData(const std::string& rpl) {
   if (auto* services = app::AppServices::instance.get()) services->notiClick = true;
   engine().log(rpl);
-  const auto payload = nlohmann::json::parse(rpl, nullptr, false);
-  if (payload.is_discarded() || !payload.is_object()) return;
-  const std::string custom_text = string_member(payload, "custom");
-  if (custom_text.empty()) return;
-  engine().log(custom_text);
-  const auto custom = nlohmann::json::parse(custom_text, nullptr, false);
-  if (custom.is_discarded() || !custom.is_object()) return;
-  const auto a = custom.find("a");
-  if (a == custom.end() || !a->is_object()) return;
-  const std::string message = string_member(*a, "message");
-  const std::string title = string_member(*a, "title");
-  const std::string type = string_member(*a, "type");
-  const std::string url = string_member(*a, "url");
-  engine().log(message);
-  engine().log(title);
-  engine().log(type);
-  engine().log(url);
-  messageTxt = message;
-  urlWeb = url;
-  typePopUP = type;
+  const auto raw = parse_rpl(rpl);
+  if (!raw) return;
+  engine().log(raw->custom);
+  const auto data = parse_custom(raw->custom);
+  if (!data) return;
+  const A& a = data->a;
+  engine().log(a.message);
+  engine().log(a.title);
+  engine().log(a.type);
+  engine().log(a.url);
+  messageTxt = a.message;
+  urlWeb = a.url;
+  typePopUP = a.type;
 }
 
 void oneSignal::notificationOnDisplay(const PushNotification& notification) {

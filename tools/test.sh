@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game and its tests twice, plain and with the address and undefined-behaviour
-# sanitizers, and runs the whole test suite on both builds.
+# sanitizers, runs the whole test suite on both builds, and fuzzes the network parsers briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,3 +10,5 @@ for preset in default asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+# The parsers of what comes from the network, fuzzed for a bounded time.
+bash tools/fuzz.sh 20

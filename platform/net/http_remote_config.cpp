@@ -27,19 +27,6 @@ double wall_clock() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-// An object whose members are strings; members of other types are left out.
-bool parse_values(const std::string& text, std::map<std::string, std::string, std::less<>>& out,
-                  std::string& error) {
-  const auto doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = "the configuration is not a JSON object";
-    return false;
-  }
-  for (const auto& [key, value] : doc.items())
-    if (value.is_string()) out[key] = value.get<std::string>();
-  return true;
-}
-
 void read_cache_control(const std::string& value, FetchResult& result) {
   std::stringstream in(value);
   std::string part;
@@ -87,7 +74,10 @@ FetchResult run_fetch(const HttpRemoteConfig::Options& options, const std::strin
     result.error = "the server answered " + std::to_string(response.status);
     return result;
   }
-  if (!parse_values(response.body, result.values, result.error)) return result;
+  if (!parse_config_document(response.body, result.values)) {
+    result.error = "the configuration is not a JSON object";
+    return result;
+  }
   if (auto it = response.headers.find("etag"); it != response.headers.end())
     result.etag = it->second.size() <= 256 ? it->second : "";
   result.kind = FetchResult::Kind::Values;
