@@ -1,32 +1,16 @@
 #include "services/catalogue_parse.h"
 
 #include <charconv>
-#include <nlohmann/json.hpp>
+
+#include "services/json_fields.h"
 
 namespace nb::services {
 
-namespace {
-
-std::string string_member(const nlohmann::json& object, const char* name) {
-  const auto it = object.find(name);
-  if (it == object.end() || !it->is_string()) return {};
-  std::string value = it->get<std::string>();
-  // Names and links longer than this are not what a catalogue holds.
-  if (value.size() > 2048) return {};
-  return value;
-}
-
-std::optional<nlohmann::json> parse_object(std::string_view text) {
-  if (text.size() > kMaxTextBytes) return std::nullopt;
-  auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-  return doc;
-}
-
-}  // namespace
+// Names and links longer than this are not what a catalogue holds.
+constexpr std::size_t kMaxMember = 2048;
 
 std::optional<JSON_DatClass> parse_catalogue(std::string_view text) {
-  const auto doc = parse_object(text);
+  const auto doc = parse_object(text, kMaxTextBytes);
   if (!doc) return std::nullopt;
   JSON_DatClass catalogue;
   const auto apps = doc->find("otherapps");
@@ -35,17 +19,17 @@ std::optional<JSON_DatClass> parse_catalogue(std::string_view text) {
   for (const auto& app : *apps) {
     if (catalogue.otherapps.size() == kMaxCatalogueApps) break;
     if (!app.is_object()) return std::nullopt;
-    catalogue.otherapps.push_back({string_member(app, "app_name"),
-                                   string_member(app, "app_short_url"),
-                                   string_member(app, "app_icon_url")});
+    catalogue.otherapps.push_back({string_member(app, "app_name", kMaxMember),
+                                   string_member(app, "app_short_url", kMaxMember),
+                                   string_member(app, "app_icon_url", kMaxMember)});
   }
   return catalogue;
 }
 
 std::optional<Root> parse_switch(std::string_view text) {
-  const auto doc = parse_object(text);
+  const auto doc = parse_object(text, kMaxTextBytes);
   if (!doc) return std::nullopt;
-  return Root{string_member(*doc, "ads")};
+  return Root{string_member(*doc, "ads", kMaxMember)};
 }
 
 std::optional<long> parse_decimal(std::string_view text) {
