@@ -66,6 +66,8 @@ void SdlImageDownloads::download(const std::string& url, Done done) {
       sprite = m_store.add(std::move(picture));
     }
     if (!error.empty()) error = "Icon download failed (" + url + "): " + error;
+    // SDL keeps this thread's error text in storage of the thread's own; the thread ends here.
+    SDL_TLSCleanup();
     m_mailbox.post([done = std::move(done), sprite, error, alive] {
       if (!alive.expired()) done(sprite, error);
     });
