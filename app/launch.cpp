@@ -153,6 +153,7 @@ class OnlineClients {
     net::MqttPush::Options options;
     options.address = broker;
     options.topic = services::settings::kPushTopic;
+    options.public_key = services::settings::kPushPublicKey;
     options.client_id =
         net::stable_client_id(cache_dir.empty() ? "" : cache_dir + "push_client_id");
     m_push = std::make_unique<net::MqttPush>(

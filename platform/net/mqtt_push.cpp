@@ -1,5 +1,7 @@
 #include "platform/net/mqtt_push.h"
 
+#include "platform/net/push_signature.h"
+
 #include <mosquitto.h>
 
 #include <charconv>
@@ -69,6 +71,10 @@ MqttPush::MqttPush(Mailbox& mailbox, LocalPush& push, Options options, Log log)
           "\" is not mqtt:// or mqtts://, or no topic");
     return;
   }
+  if (!valid_public_key(m_options.public_key)) {
+    m_log("Push messages off: no valid sender key to check messages with");
+    return;
+  }
   static std::once_flag once;
   std::call_once(once, [] { mosquitto_lib_init(); });
   // Not a clean session: the broker keeps our subscription and queues QoS 1 messages for us.
@@ -132,8 +138,13 @@ void MqttPush::on_message(mosquitto*, void* self, const mosquitto_message* messa
     push->m_log("Push message dropped: wrong topic or too large");
     return;
   }
-  std::string payload(static_cast<const char*>(message->payload),
-                      static_cast<std::size_t>(message->payloadlen));
+  const std::string_view signed_message(static_cast<const char*>(message->payload),
+                                        static_cast<std::size_t>(message->payloadlen));
+  std::string payload, error;
+  if (!open_signed_message(signed_message, push->m_options.public_key, payload, error)) {
+    push->m_log("Push message dropped: " + error);
+    return;
+  }
   std::weak_ptr<bool> alive = push->m_alive;
   LocalPush* local = &push->m_push;
   push->m_mailbox.post([alive, local, payload = std::move(payload)] {

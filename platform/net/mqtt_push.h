@@ -1,7 +1,8 @@
 // The desktop's push transport: a persistent MQTT session (stable client id, QoS 1, so that a
 // message published while the game was closed arrives at its next start) on a broker that the
 // build names, with TLS for "mqtts://" addresses and reconnection with back-off. Messages are
-// handed to the frame loop through the mailbox, as arrivals of the local push client.
+// handed to the frame loop through the mailbox, as arrivals of the local push client, once their
+// sender's signature has been checked (push_signature.h).
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,8 @@ class MqttPush {
     std::string client_id{};
     // Certificates to trust for TLS; the system's store when empty.
     std::string ca_file{};
+    // The sender's Ed25519 public key (base64): messages not signed with it are dropped.
+    std::string public_key{};
   };
   using Log = std::function<void(std::string_view)>;
   // Starts connecting at once (on libmosquitto's own thread); failures are logged, never thrown.

@@ -14,7 +14,10 @@
 #include <fstream>
 #include <thread>
 
+#include <openssl/evp.h>
+
 #include "platform/net/mqtt_push.h"
+#include "platform/net/push_signature.h"
 #include "platform/trace.h"
 
 extern char** environ;
@@ -89,6 +92,44 @@ class Broker {
   pid_t m_pid = -1;
 };
 
+// The maker's signing key, made for the test.
+class Signer {
+ public:
+  Signer() {
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+    EVP_PKEY_keygen_init(ctx);
+    EVP_PKEY_keygen(ctx, &m_key);
+    EVP_PKEY_CTX_free(ctx);
+  }
+  ~Signer() { EVP_PKEY_free(m_key); }
+  std::string public_key() const {
+    unsigned char raw[32];
+    std::size_t len = sizeof raw;
+    EVP_PKEY_get_raw_public_key(m_key, raw, &len);
+    return base64(raw, len);
+  }
+  std::string sign(const std::string& payload) const {
+    unsigned char sig[64];
+    std::size_t len = sizeof sig;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
+    EVP_DigestSign(ctx, sig, &len, reinterpret_cast<const unsigned char*>(payload.data()),
+                   payload.size());
+    EVP_MD_CTX_free(ctx);
+    return base64(sig, len) + "\n" + payload;
+  }
+
+ private:
+  static std::string base64(const unsigned char* data, std::size_t len) {
+    std::string out(4 * ((len + 2) / 3) + 1, '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(len));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+  }
+  EVP_PKEY* m_key = nullptr;
+};
+
 struct Received {
   Trace trace;
   Mailbox mailbox;
@@ -114,30 +155,51 @@ bool wait_subscribed(const net::MqttPush& client) {
   return client.subscribed();
 }
 
-TEST(MqttPush, MessagesArriveInTheFrameLoopAndAPersistentSessionKeepsWhatCameMeanwhile) {
+TEST(MqttPush, SignedMessagesArriveInTheFrameLoopAndAPersistentSessionKeepsWhatCameMeanwhile) {
   Broker broker;
   ASSERT_TRUE(broker.running());
+  Signer maker, stranger;
   Received received;
   std::vector<std::string> log;
-  const net::MqttPush::Options options{broker.address(), "numbloom/news", "numbloom-test-1", ""};
+  const net::MqttPush::Options options{broker.address(), "numbloom/news", "numbloom-test-1", "",
+                                       maker.public_key()};
   {
     net::MqttPush client(received.mailbox, received.push, options,
                          [&log](std::string_view l) { log.emplace_back(l); });
     ASSERT_TRUE(wait_subscribed(client));
-    broker.publish("numbloom/news", R"({"title": "one"})");
+    broker.publish("numbloom/news", maker.sign(R"({"title": "one"})"));
     ASSERT_TRUE(received.wait_for(1));
     EXPECT_EQ(received.payloads[0], R"({"title": "one"})");
-    // Too large for a notification: dropped with one line.
-    broker.publish("numbloom/news", std::string(kMaxPushPayload + 1, 'x'));
+    // Unsigned, signed by someone else, altered on the way, or too large: dropped, one line each.
+    const std::string altered = maker.sign(R"({"title": "two"})");
+    for (const std::string& bad :
+         {std::string(R"({"title": "x"})"), stranger.sign(R"({"title": "x"})"),
+          altered.substr(0, altered.size() - 3) + "xx}", std::string(kMaxPushPayload + 200, 'x')})
+      broker.publish("numbloom/news", bad);
     EXPECT_FALSE(received.wait_for(2, 0.5));
-    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.size(), 4u);
   }
   // Published while the game is closed...
-  broker.publish("numbloom/news", R"({"title": "two"})");
+  broker.publish("numbloom/news", maker.sign(R"({"title": "two"})"));
   // ...and delivered at the next start, to the same client id.
   net::MqttPush again(received.mailbox, received.push, options, {});
   ASSERT_TRUE(received.wait_for(2));
   EXPECT_EQ(received.payloads[1], R"({"title": "two"})");
+}
+
+TEST(PushSignature, OnlyTheKeysOwnSignatureOverTheWholePayloadOpensAMessage) {
+  Signer maker, stranger;
+  std::string payload, error;
+  ASSERT_TRUE(
+      net::open_signed_message(maker.sign("{\"a\": 1}"), maker.public_key(), payload, error));
+  EXPECT_EQ(payload, "{\"a\": 1}");
+  EXPECT_FALSE(net::open_signed_message(maker.sign("{}"), stranger.public_key(), payload, error));
+  EXPECT_FALSE(net::open_signed_message("{}", maker.public_key(), payload, error));
+  EXPECT_FALSE(
+      net::open_signed_message(maker.sign("{}") + " ", maker.public_key(), payload, error));
+  EXPECT_FALSE(net::valid_public_key(""));
+  EXPECT_FALSE(net::valid_public_key("not base64!"));
+  EXPECT_TRUE(net::valid_public_key(maker.public_key()));
 }
 
 TEST(MqttPush, BrokerAddressesAreMqttOrMqttsWithAHostAndAPort) {
@@ -157,7 +219,7 @@ TEST(MqttPush, BrokerAddressesAreMqttOrMqttsWithAHostAndAPort) {
 TEST(MqttPush, NoBrokerAddressMeansNoClientAndOneLine) {
   Received received;
   std::vector<std::string> log;
-  net::MqttPush client(received.mailbox, received.push, {"http://x", "t", "id", ""},
+  net::MqttPush client(received.mailbox, received.push, {"http://x", "t", "id", "", ""},
                        [&log](std::string_view l) { log.emplace_back(l); });
   EXPECT_FALSE(client.started());
   EXPECT_EQ(log.size(), 1u);
