@@ -35,7 +35,8 @@ class ImageStore {
     int width = 0, height = 0;
     std::vector<std::uint32_t> argb;  // row by row, 0xAARRGGBB
   };
-  // Stores a picture under a new name ("download:1", "download:2", ...).
+  // Stores a picture under a new name ("download:1", "download:2", ...); a picture already held
+  // keeps its name, so that downloading the same icons on every visit does not grow the store.
   std::string add(Picture picture);
   std::shared_ptr<const Picture> find(std::string_view sprite) const;
   static bool is_stored_name(std::string_view sprite) { return sprite.rfind(kPrefix, 0) == 0; }
@@ -47,6 +48,7 @@ class ImageStore {
  private:
   mutable std::mutex m_mutex;
   std::map<std::string, std::shared_ptr<const Picture>, std::less<>> m_pictures;
+  std::multimap<std::size_t, std::string> m_by_hash;
   int m_next = 1;
 };
 

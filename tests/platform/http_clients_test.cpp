@@ -243,6 +243,8 @@ TEST(ImageDownloads, APictureBecomesASpriteAndEverythingElseAOneLineError) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 200);
   EXPECT_EQ(picture->height, 200);
+  // The same picture again (every visit of the home screen downloads its icons) keeps its name.
+  EXPECT_EQ(download(mailbox, images, server.url("/icon.png")).sprite, ok.sprite);
 
   struct Case {
     std::string url;
