@@ -4,12 +4,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
+#include "platform/net/http_remote_config.h"
+#include "platform/net/mqtt_push.h"
 #include "platform/runtime.h"
 #include "platform/sdl/frontend.h"
+#include "platform/sdl/image_fetch.h"
+#include "platform/sdl/notifications.h"
+#include "services/build_settings.h"
+
+#include <SDL.h>
 
 namespace nb::app {
 
@@ -110,6 +118,115 @@ static void load_assets(Engine& engine, const std::string& dir) {
     engine.log("No audio index in " + dir + "/audio: clips will be silent and take no time");
 }
 
+// The online services' clients of this build, handed to the engine's service layer: picture
+// downloads, and the remote configuration when the build names its address. Declared after the
+// engine, so that they go (and their threads end) while its mailbox still exists.
+class OnlineClients {
+ public:
+  // `cache_dir` ends with a slash, or is empty to keep the configuration in memory only.
+  OnlineClients(Engine& engine, const std::string& cache_dir) : m_engine(engine) {
+    m_images = std::make_unique<sdl::SdlImageDownloads>(engine.mailbox(),
+                                                        sdl::SdlImageDownloads::Options{});
+    engine.local_service_layer().set_image_downloads(m_images.get());
+    connect_push(engine, cache_dir);
+    const std::string url = services::settings::kRemoteConfigUrl;
+    if (url.empty()) return;
+    net::HttpRemoteConfig::Options options;
+    options.url = url;
+    if (!cache_dir.empty()) options.cache_file = cache_dir + "remote_config.json";
+    m_config = std::make_unique<net::HttpRemoteConfig>(
+        engine.mailbox(), options, [&engine](std::string_view line) { engine.log(line); });
+    engine.local_service_layer().set_remote_config(m_config.get());
+  }
+  ~OnlineClients() {
+    m_engine.local_service_layer().set_remote_config(nullptr);
+    m_engine.local_service_layer().set_image_downloads(nullptr);
+    m_engine.local_service_layer().local_push().set_show({});
+  }
+  // The desktop's notification area shows push messages; the window runs pump_notifications.
+  void show_on_desktop() {
+    LocalPush& push = m_engine.local_service_layer().local_push();
+    Engine* engine = &m_engine;
+    m_notifications = std::make_unique<sdl::DesktopNotifications>(
+        push, [engine](std::string_view line) { engine->log(line); });
+    push.set_show([this](const PushNotification& n) { m_notifications->show(n); });
+  }
+  void pump_notifications() {
+    if (m_notifications) m_notifications->pump();
+  }
+
+ private:
+  void connect_push(Engine& engine, const std::string& cache_dir) {
+    const std::string broker = services::settings::kPushBroker;
+    if (broker.empty()) return;
+    net::MqttPush::Options options;
+    options.address = broker;
+    options.topic = services::settings::kPushTopic;
+    options.public_key = services::settings::kPushPublicKey;
+    options.client_id =
+        net::stable_client_id(cache_dir.empty() ? "" : cache_dir + "push_client_id");
+    m_push = std::make_unique<net::MqttPush>(
+        engine.mailbox(), engine.local_service_layer().local_push(), options,
+        [&engine](std::string_view line) { engine.log(line); });
+  }
+
+  Engine& m_engine;
+  std::unique_ptr<sdl::SdlImageDownloads> m_images;
+  std::unique_ptr<net::HttpRemoteConfig> m_config;
+  std::unique_ptr<net::MqttPush> m_push;
+  std::unique_ptr<sdl::DesktopNotifications> m_notifications;
+};
+
+static std::string folder_of(const std::string& file) {
+  if (file.empty()) return {};
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  return parent.empty() ? std::string("./") : parent.string() + "/";
+}
+
+// Script commands for the device's state and the parent gate.
+static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
+  driver.add_command("online", [device](const std::vector<std::string>& w, std::string& error) {
+    if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return error = "usage: online 0|1", false;
+    if (device) device->set_online(w[1] == "1");
+    return true;
+  });
+  driver.add_command("installed", [device](const std::vector<std::string>& w, std::string&) {
+    if (device) device->set_installed_apps({w.begin() + 1, w.end()});
+    return true;
+  });
+  // A push message from a file: opened from the notification area, or arriving in front.
+  for (const char* name : {"push-open", "push-show"}) {
+    const bool opened = std::string(name) == "push-open";
+    driver.add_command(
+        name, [&driver, opened, name](const std::vector<std::string>& w, std::string& error) {
+          if (w.size() != 2) return error = std::string("usage: ") + name + " FILE", false;
+          std::ifstream in(w[1], std::ios::binary);
+          if (!in) return error = "cannot read " + w[1], false;
+          std::stringstream payload;
+          payload << in.rdbuf();
+          LocalPush& push = driver.engine().local_service_layer().local_push();
+          if (opened) {
+            push.open(payload.str());
+          } else {
+            push.arrive(payload.str());
+          }
+          return true;
+        });
+  }
+  // What a grown-up does: read a code label and tap the digit button it names.
+  driver.add_command("tap-digit", [&driver](const std::vector<std::string>& w, std::string& error) {
+    if (w.size() != 2) return error = "usage: tap-digit LABEL", false;
+    Object* label = driver.resolve(w[1], error);
+    if (!label) return false;
+    const auto* text = label->get<Text>();
+    if (!text || text->text().empty()) return error = w[1] + " shows no digit", false;
+    Object* button = driver.resolve("Code_Parent/code_num[" + text->text() + "]", error);
+    if (!button) return false;
+    driver.tap(*button);
+    return true;
+  });
+}
+
 static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   Engine engine(Engine::Options{o.seed});
   std::ofstream trace_file;
@@ -125,6 +242,7 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
     device->set_screen_size(
         {static_cast<float>(o.screen_width), static_cast<float>(o.screen_height)});
   if (!o.prefs_file.empty()) engine.prefs().open(o.prefs_file);
+  OnlineClients online(engine, folder_of(o.prefs_file));
   load_assets(engine, o.assets_dir);
   register_scenes(engine);
 
@@ -140,6 +258,7 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
   driver.set_screenshot([&engine, &screenshots](const std::string& path, std::string& error) {
     return screenshots.save(engine, path, error);
   });
+  add_game_commands(driver, device);
   engine.load_scene(first);
   driver.step();
   // The first scene has made the persistent objects; now open the one asked for.
@@ -162,6 +281,13 @@ int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   Engine engine(Engine::Options{o.seed});
   engine.trace().set_keep_lines(false);
   engine.trace().set_log_echo([](std::string_view line) { std::cerr << line << '\n'; });
+  // Beside the preferences, which the window opens in the same folder.
+  std::string cache_dir;
+  if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {
+    cache_dir = dir;
+    SDL_free(dir);
+  }
+  OnlineClients online(engine, cache_dir);
   load_assets(engine, o.assets_dir);
   register_scenes(engine);
   engine.load_scene(0);
@@ -171,6 +297,8 @@ int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   w.fullscreen = o.fullscreen;
   w.assets_dir = o.assets_dir;
   w.prefs_file = o.prefs_file;
+  online.show_on_desktop();
+  w.each_frame = [&online] { online.pump_notifications(); };
   return sdl::run_window(engine, w);
 }
 

@@ -9,12 +9,13 @@ function(nb_layer target)
   file(REMOVE_RECURSE "${view}")
   foreach(folder IN LISTS ARGN)
     if(folder STREQUAL "platform")
-      # Every entry of platform/ but the SDL back end, so that only the top target can reach it.
+      # Every entry of platform/ but the SDL back end and the network clients, so that only the
+      # top target can reach them.
       file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE "${PROJECT_SOURCE_DIR}/platform"
            "${PROJECT_SOURCE_DIR}/platform/*")
       file(MAKE_DIRECTORY "${view}/platform")
       foreach(entry IN LISTS entries)
-        if(NOT entry STREQUAL "sdl" AND NOT entry STREQUAL "CMakeLists.txt")
+        if(NOT entry STREQUAL "sdl" AND NOT entry STREQUAL "net" AND NOT entry STREQUAL "CMakeLists.txt")
           file(CREATE_LINK "${PROJECT_SOURCE_DIR}/platform/${entry}" "${view}/platform/${entry}" SYMBOLIC)
         endif()
       endforeach()

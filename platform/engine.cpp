@@ -14,6 +14,8 @@ Engine::Engine(Options options)
       m_headless_device(std::make_unique<HeadlessDevice>(m_trace)),
       m_sequences(std::make_unique<SequenceRunner>(&m_now, &m_frame)) {
   m_device = m_headless_device.get();
+  m_local_service_layer = std::make_unique<LocalServiceLayer>(m_mailbox, m_trace);
+  m_service_layer = m_local_service_layer.get();
   m_trace.set_clock(&m_now);
   m_tweens.set_clock(&m_now);
   m_audio.attach(nullptr, &m_trace, &m_now);
@@ -38,6 +40,10 @@ Engine::~Engine() {
 
 void Engine::set_device(DeviceServices* device) {
   m_device = device ? device : m_headless_device.get();
+}
+
+void Engine::set_service_layer(ServiceLayer* layer) {
+  m_service_layer = layer ? layer : m_local_service_layer.get();
 }
 
 void Engine::set_audio_backend(AudioBackend* backend) {
@@ -84,6 +90,7 @@ void Engine::frame(Tick dt) {
   fit_canvases();
   m_input.dispatch();
   busy |= run_starts_and_updates();
+  busy |= m_mailbox.deliver() > 0;
   busy |= run_calls();
   busy |= m_sequences->resume_due() > 0;
   m_tweens.update(m_now);
@@ -94,7 +101,7 @@ void Engine::frame(Tick dt) {
 
 Tick Engine::quiet_ticks() const {
   if (m_busy || m_input.pending() || m_pending_scene >= 0 || m_tweens.active_count() > 0 ||
-      m_sequences->wants_frame())
+      m_sequences->wants_frame() || !m_mailbox.empty())
     return 0;
   for (auto& load : m_loads)
     if (load->m_frames_left > 0 || (load->loaded() && load->m_allowed)) return 0;

@@ -6,7 +6,8 @@
 //   3. queued input is delivered (pointer events, taps, the back key)
 //   4. components not yet started get on_start, then every active component gets on_update
 //      (animations advance here: an Animator is a component)
-//   5. delayed calls that are due run, in order of due time, then of scheduling
+//   5. results handed back from off the frame loop (the mailbox) run, in the order posted; then
+//      delayed calls that are due run, in order of due time, then of scheduling
 //   6. timed sequences whose wait is over resume
 //   7. tweens advance
 //   8. sequences waiting for the end of the frame resume
@@ -28,6 +29,7 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/object.h"
+#include "platform/online.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -74,8 +76,13 @@ class Engine {
   PreferenceStore& prefs() { return m_prefs; }
   DeviceServices& device() { return *m_device; }
   TweenRunner& tweens() { return m_tweens; }
+  // Where threads of the platform post their results for the frame loop.
+  Mailbox& mailbox() { return m_mailbox; }
+  ServiceLayer& service_layer() { return *m_service_layer; }
   // The engine does not own these; they must outlive it. Null restores the headless ones.
   void set_device(DeviceServices* device);
+  void set_service_layer(ServiceLayer* layer);
+  LocalServiceLayer& local_service_layer() { return *m_local_service_layer; }
   void set_audio_backend(AudioBackend* backend);
   Vec2 screen_size() const { return m_device->screen_size(); }
 
@@ -184,6 +191,9 @@ class Engine {
   PreferenceStore m_prefs;
   std::unique_ptr<HeadlessDevice> m_headless_device;
   DeviceServices* m_device = nullptr;
+  Mailbox m_mailbox;
+  std::unique_ptr<LocalServiceLayer> m_local_service_layer;
+  ServiceLayer* m_service_layer = nullptr;
   TweenRunner m_tweens;
   std::unique_ptr<SequenceRunner> m_sequences;
   SceneCatalogue m_scenes;

@@ -10,6 +10,8 @@
 //   audio.h      clips and the music and sound channels
 //   prefs.h      the durable integer preference store
 //   device.h     device services (screen, sleep, vibration, links, share, other apps, quit)
+//   online.h     the mailbox for results from off the frame loop; service layer and analytics
+//   remote_config.h, image_downloads.h   the online services' clients (results via the mailbox)
 //   random.h     the seeded random source
 //   trace.h      the event trace and debug log
 //   render.h     the frame as a list of things to draw, and what changed since the last one
@@ -24,11 +26,15 @@
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/image_downloads.h"
 #include "platform/input.h"
 #include "platform/math.h"
 #include "platform/object.h"
+#include "platform/online.h"
 #include "platform/prefs.h"
+#include "platform/push.h"
 #include "platform/random.h"
+#include "platform/remote_config.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"

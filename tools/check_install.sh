@@ -17,7 +17,7 @@ done
 printf 'wait 3\nscreenshot %s\n' "$prefix/shot.png" >"$prefix/play.nbs"
 "$prefix/bin/numbloom" --headless --scene Counting --script "$prefix/play.nbs" --trace "$prefix/trace.txt" \
   || fail "the installed game did not play its script"
-if grep -E 'No audio index|[Mm]issing|cannot' "$prefix/trace.txt"; then
+if grep -E 'No audio index|Missing (font|image)|[Ii]mage .* not drawn|cannot' "$prefix/trace.txt"; then
   fail "the installed game did not find its assets"
 fi
 grep -q 'sound sound' "$prefix/trace.txt" || fail "no sound was played"

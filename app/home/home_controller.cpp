@@ -3,7 +3,11 @@
 #include "app/audio/audio_controller.h"
 #include "app/fish/fish_anim.h"
 #include "app/frame/prefs_keys.h"
+#include "parental/parent_gate.h"
 #include "services/app_services.h"
+#include "services/firebase_setup.h"
+#include "services/json_controller.h"
+#include "services/one_signal.h"
 
 namespace nb::app {
 
@@ -83,6 +87,43 @@ void HomeController::Practice_click() {
   engine().prefs().set_int(key::Win_medal, key::kNoMedalPending);
 }
 
+parental::ParentGate* HomeController::open_gate(const ObjRef& button) {
+  auto* gate = parental::ParentGate::instance_ParentGate.get();
+  if (!gate) return nullptr;
+  if (Popup && button) Popup->set_world_position(button->world_position());
+  if (ParentGate_Panel) ParentGate_Panel->set_shown(true);
+  gate->new_Code();
+  return gate;
+}
+
+void HomeController::Setting_Btn_Click() {
+  if (auto* gate = open_gate(setting_btn)) gate->Setting_Bool = true;
+}
+
+void HomeController::Share_Btn_Click() {
+  if (auto* gate = open_gate(share_btn)) gate->Share_Bool = true;
+}
+
+void HomeController::rate_Btn_Click() {
+  if (auto* gate = open_gate(rate_btn)) gate->Rate_Bool = true;
+}
+
+// No challenge: the gate's success routine opens the panel, or the no-internet notice.
+void HomeController::Moreapp_Btn_Click() {
+  auto* gate = parental::ParentGate::instance_ParentGate.get();
+  if (!gate) return;
+  gate->Moreapp_Bool = true;
+  gate->invoke("code_right", kMoreAppsDelay);
+  auto* json = services::JSon_Controller::instance_JSon_Controller.get();
+  auto* setup = services::FireBaseSetup::instance_FireBaseSetup.get();
+  if (json && setup && json->icons.empty()) setup->FetchDataAsync();
+}
+
+void HomeController::close_parent() {
+  if (ParentGate_Panel) ParentGate_Panel->set_shown(false);
+  if (auto* gate = parental::ParentGate::instance_ParentGate.get()) gate->Bool_False();
+}
+
 void HomeController::BGMusic_Btn_Click() {
   flip_setting(key::music_val, on_music, off_music, true);
 }
@@ -119,12 +160,19 @@ void HomeController::play_sound_on_shotS(const Clip& clip) {
 void HomeController::startPopUp() {
   auto* services = AppServices::instance.get();
   if (!services || !services->notiClick) return;
+  if (auto* push = services::oneSignal::ons.get()) push->selPopUPBtn();
   if (services->oneSignal_popup) services->oneSignal_popup->set_shown(true);
 }
 
 const Operations& HomeController::operations() const {
-  static const Operations ops = Operations::of<HomeController>(
-      {{"startPopUp", &HomeController::startPopUp}, {"mountpos", &HomeController::mountpos}});
+  static const Operations ops =
+      Operations::of<HomeController>({{"startPopUp", &HomeController::startPopUp},
+                                      {"mountpos", &HomeController::mountpos},
+                                      {"Setting_Btn_Click", &HomeController::Setting_Btn_Click},
+                                      {"Share_Btn_Click", &HomeController::Share_Btn_Click},
+                                      {"rate_Btn_Click", &HomeController::rate_Btn_Click},
+                                      {"Moreapp_Btn_Click", &HomeController::Moreapp_Btn_Click},
+                                      {"close_parent", &HomeController::close_parent}});
   return ops;
 }
 

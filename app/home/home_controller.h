@@ -1,10 +1,15 @@
 // The home screen: a wide landscape the child scrolls sideways, with the activity buttons along it,
-// mountains and fog that move at their own rates, drifting clouds, and the music and sound toggles.
+// mountains and fog that move at their own rates, drifting clouds, the music and sound toggles,
+// and the grown-up buttons that lead behind the parent gate.
 #pragma once
 
 #include <vector>
 
 #include "platform/runtime.h"
+
+namespace nb::parental {
+class ParentGate;
+}
 
 namespace nb::app {
 
@@ -27,6 +32,11 @@ class HomeController : public ComponentOf<HomeController> {
   void adition_bool_set();
   void Subtraction_bool_set();
   void Practice_click();
+  void Setting_Btn_Click();
+  void Share_Btn_Click();
+  void rate_Btn_Click();
+  void Moreapp_Btn_Click();
+  void close_parent();
   void BGMusic_Btn_Click();
   void Sound_Btn_Click();
   void play_sound_on_shotS(const Clip& clip);
@@ -44,6 +54,8 @@ class HomeController : public ComponentOf<HomeController> {
   void show_setting(bool on, const ObjRef& on_image, const ObjRef& off_image, bool music);
   void flip_setting(std::string_view key, const ObjRef& on_image, const ObjRef& off_image,
                     bool music);
+  // Shows the gate's window at the tapped button with a fresh code; returns the gate.
+  parental::ParentGate* open_gate(const ObjRef& button);
 };
 
 // Drifts a cloud image's repeating texture: offset = time since start x speed, in texture widths.
@@ -62,6 +74,9 @@ class Canvas_match_Handler : public ComponentOf<Canvas_match_Handler> {
   void on_create() override;
   std::string_view type_name() const override { return "Canvas_match_Handler"; }
 };
+
+// The more-apps button opens its panel this long after the tap.
+inline constexpr double kMoreAppsDelay = 0.3;
 
 // One scene unit of the landscape layers, in canvas units.
 inline constexpr float kCanvasUnitsPerSceneUnit = 100;

@@ -4,6 +4,9 @@
 #include "app/frame/scene_parts.h"
 #include "app/frame/scenes.h"
 #include "app/home/home_controller.h"
+#include "parental/parental_scene.h"
+#include "services/firebase_setup.h"
+#include "services/json_controller.h"
 
 namespace nb::app {
 
@@ -46,6 +49,54 @@ Object& toggle(Object& canvas, std::string name, Vec2 at, const char* on_sprite,
   add_picture(b, "on", on_sprite, {0, -4}, {96, 96});
   add_picture(b, "off", off_sprite, {0, -4}, {96, 96}).set_shown(false);
   return b;
+}
+
+// The remote configuration and the catalogue it fills: the list entries inside the more-apps
+// panel (`list`) and the promotion strip in the bottom-left corner, hidden until switched on.
+void add_catalogue(Object& canvas, Object& list) {
+  canvas.add_child("FireBaseSetup").add<services::FireBaseSetup>();
+  Object& holder = canvas.add_child("JSon_Controller");
+  auto& json = holder.add<services::JSon_Controller>();
+  Object& templates = holder.add_child("templates");
+  templates.set_shown(false);
+
+  Object& entry = templates.add_child("more_obj");
+  entry.set_size({280, 400});
+  entry.add<Image>().color = {1, 1, 1, 0.001f};  // catches taps on the whole entry
+  entry.add<Button>();
+  Object& frame = add_picture(entry, "frame", "button_round", {0, -90}, {200, 200});
+  add_picture(frame, "icon", "apps", {0, -4}, {150, 150});
+  Object& name = entry.add_child("name");
+  name.set_local_position({0, 50});
+  name.set_size({280, 60});
+  auto& text = name.add<Text>("");
+  text.font_size = 36;
+  Object& install = entry.add_child("install");
+  install.set_local_position({0, 140});
+  install.set_size({220, 90});
+  install.add<Image>().color = Color::rgb(76, 175, 80);
+  install.add<Button>();
+  add_title(install, "label", "Get", {0, 0}, 44);
+
+  Object& icon = templates.add_child("Icon_obj");
+  icon.set_size({190, 190});
+  icon.set_scale(0);  // invisible until its turn in the strip
+  icon.add<Image>().sprite = "button_round";
+  icon.add<Button>();
+  add_picture(icon, "icon", "apps", {0, -4}, {140, 140});
+
+  Object& strip = canvas.add_child("Icon_parentobj");
+  strip.set_anchor({0, 1});
+  strip.set_anchored_position({150, -150});
+  strip.set_size({190, 190});
+  strip.set_draw_order(40);
+  strip.set_shown(false);
+
+  list.add<services::RowLayout>().spacing = 320;
+  json.more_obj = &entry;
+  json.more_ParentObj = &list;
+  json.Icon_obj = &icon;
+  json.Icon_parentobj = &strip;
 }
 
 }  // namespace
@@ -137,17 +188,22 @@ void build_home_scene(Engine& engine, Object& root) {
   music.get<Button>()->add_listener([&home] { home.BGMusic_Btn_Click(); });
   sound.get<Button>()->add_listener([&home] { home.Sound_Btn_Click(); });
 
-  // Grown-up buttons and the gate panel: placed, and hidden until the parental area exists.
+  // Grown-up buttons, and the parental area they lead to.
   const char* grown_up[][2] = {{"setting_btn", "gear"},
                                {"share_btn", "share"},
                                {"rate_btn", "star_rate"},
                                {"moreapp_btn", "apps"}};
+  void (HomeController::*grown_up_ops[])() = {
+      &HomeController::Setting_Btn_Click, &HomeController::Share_Btn_Click,
+      &HomeController::rate_Btn_Click, &HomeController::Moreapp_Btn_Click};
   float gx = -110;
-  for (auto& [name, icon] : grown_up) {
-    Object& b = toggle(canvas, name, {0, 0}, icon, icon);
+  for (std::size_t i = 0; i < 4; ++i) {
+    Object& b = toggle(canvas, grown_up[i][0], {0, 0}, grown_up[i][1], grown_up[i][1]);
     b.set_anchor({1, 0});
     b.set_anchored_position({gx, 100});
-    b.set_shown(false);
+    auto op = grown_up_ops[i];
+    b.get<Button>()->add_listener([] { play_sound(&Audio_controller::Button_Clip); });
+    b.get<Button>()->add_listener([&home, op] { (home.*op)(); });
     gx -= 170;
   }
   home.setting_btn = canvas.find_child("setting_btn");
@@ -159,9 +215,24 @@ void build_home_scene(Engine& engine, Object& root) {
   gate.set_draw_order(60);
   gate.add<Image>().color = {0, 0, 0, 0.45f};
   gate.set_shown(false);
-  Object& popup = add_picture(gate, "Popup", "panel", {0, 0}, {900, 520}, true);
+  Object& popup = gate.add_child("Popup");
+  popup.set_size({0, 0});
   home.ParentGate_Panel = &gate;
   home.Popup = &popup;
+
+  const parental::ParentalArea area = parental::build_parental_area(canvas, gate, popup);
+  add_catalogue(canvas, *area.more_list);
+  area.gate_close->add_listener([] { play_sound(&Audio_controller::Button_Clip); });
+  area.gate_close->add_listener([&home] { home.close_parent(); });
+  auto* settings = area.settings;
+  area.music->add_listener([&home, settings] {
+    home.BGMusic_Btn_Click();
+    settings->refresh();
+  });
+  area.sound->add_listener([&home, settings] {
+    home.Sound_Btn_Click();
+    settings->refresh();
+  });
 }
 
 }  // namespace nb::app

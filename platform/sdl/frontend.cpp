@@ -175,6 +175,13 @@ int run_window(Engine& engine, const WindowOptions& options) {
     double wait = 0;  // the sleep before this frame, as planned
     bool running = true;
     bool first = true;
+    // Work finished off the frame loop wakes a sleeping loop, so its result shows at once. Left
+    // set on the way out: a worker may still post, and the wake captures nothing.
+    engine.mailbox().set_wake([] {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    });
     auto frame = [&]() -> bool {
 #ifdef __EMSCRIPTEN__
       // The page calls every frame at its own pace; there is no sleeping in a browser tab.
@@ -213,6 +220,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
       engine.frame(ticks_from_seconds(dt));
       if (device.quit_requested()) return false;
       device.reap_children();
+      if (options.each_frame) options.each_frame();
 
       std::vector<DrawItem> items = build_draw_list(engine);
       const Vec2 shake = device.shake_offset(drawable.y);

@@ -2,6 +2,7 @@
 // software renderer that also makes headless screenshots.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@ struct WindowOptions {
   std::string assets_dir;
   std::string prefs_file;  // empty: prefs.json in the user's data folder
   std::string title = "Numbloom";
+  // Runs once a frame on the frame loop, after the engine's frame (the notification service).
+  std::function<void()> each_frame{};
 };
 
 // Opens the window and runs until the player quits. Returns the process exit status.

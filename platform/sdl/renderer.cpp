@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "platform/engine.h"
+#include "platform/image_downloads.h"
 #include "platform/sdl/tiling.h"
 
 namespace nb::sdl {
@@ -450,6 +451,23 @@ static bool png_size(const std::string& path, int& w, int& h) {
   return true;
 }
 
+// A copy of a downloaded picture (the store keeps its own).
+static SDL_Surface* stored_surface(const std::string& name) {
+  const auto picture = ImageStore::shared().find(name);
+  if (!picture) {
+    SDL_SetError("no downloaded picture of that name");
+    return nullptr;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, picture->width, picture->height, 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  for (int y = 0; y < picture->height; ++y)
+    std::memcpy(static_cast<char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                picture->argb.data() + static_cast<std::size_t>(y) * picture->width,
+                static_cast<std::size_t>(picture->width) * 4);
+  return surface;
+}
+
 Renderer::Sprite* Renderer::sprite(const std::string& name) {
   if (auto it = m_sprites.find(name); it != m_sprites.end())
     return it->second.missing ? nullptr : &it->second;
@@ -462,7 +480,8 @@ Renderer::Sprite* Renderer::sprite(const std::string& name) {
                    ", more than " + std::to_string(kMaxImagePixels) + " pixels; not drawn");
     return nullptr;
   }
-  SurfacePtr loaded(IMG_Load(path.c_str()));
+  SurfacePtr loaded(ImageStore::is_stored_name(name) ? stored_surface(name)
+                                                     : IMG_Load(path.c_str()));
   SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)
                          : nullptr);
   if (!argb) {

@@ -29,6 +29,8 @@ struct GameWorldOptions {
   // Empty keeps the store in memory.
   std::string prefs_file{};
   Vec2 screen{1920, 1080};
+  // A grown-up has accepted the privacy policy before, so no privacy panel covers the home screen.
+  bool privacy_accepted = true;
 };
 
 class GameWorld {
@@ -37,6 +39,7 @@ class GameWorld {
     if (auto* device = dynamic_cast<HeadlessDevice*>(&engine.device()))
       device->set_screen_size(options.screen);
     if (!options.prefs_file.empty()) engine.prefs().open(options.prefs_file);
+    if (options.privacy_accepted) engine.prefs().set_int("Privacy", 1);
     engine.audio().library().load_index(std::string(NUMBLOOM_ASSETS) + "/audio/index.tsv");
     app::register_scenes(engine);
     // As the executable does: the first scene makes the persistent objects, then the one asked for.

@@ -5,9 +5,11 @@
 #   # scene: NAME     the scene to open (default: the first scene)
 #   # seed: N         the random seed (default 1)
 #   # prefs: fresh    start from an empty preference file kept in a temporary folder
+# Files a script names (push payloads, screenshots) are relative to the project root.
 set -euo pipefail
-exe=$1
-script=$2
+exe=$(realpath "$1")
+script=$(realpath "$2")
+cd "$(dirname "$script")/../.."
 scene=$(sed -n 's/^# scene: *//p' "$script" | head -n 1)
 seed=$(sed -n 's/^# seed: *//p' "$script" | head -n 1)
 args=(--headless --seed "${seed:-1}" --script "$script" --trace -)

@@ -1,0 +1,70 @@
+// The settings panel's own controls, for grown-ups: the music and sound switches, what the child
+// has achieved (the seven medals, the activities whose hint hand has been retired), and starting
+// afresh, which clears medals and hints after a second, confirming tap.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "app/frame/prefs_keys.h"
+#include "platform/runtime.h"
+
+namespace nb::parental {
+
+struct Achievement {
+  std::string_view key;
+  const char* name;
+};
+
+// The practice tests' medals, in the practice menu's order.
+inline constexpr std::array<Achievement, 7> kMedals{{
+    {app::key::counting_medal, "Counting"},
+    {app::key::compare_medal, "Compare"},
+    {app::key::arrangement_medal, "Order"},
+    {app::key::addition_medal, "Adding"},
+    {app::key::subtraction_medal, "Taking away"},
+    {app::key::t_f__medal, "True or false"},
+    {app::key::random_medal, "Mixed"},
+}};
+
+// The activities' hint hands.
+inline constexpr std::array<Achievement, 10> kHints{{
+    {app::key::Count_hint, "Counting"},
+    {app::key::Comp_hint, "Compare"},
+    {app::key::AC_hint, "Order up"},
+    {app::key::DC_hint, "Order down"},
+    {app::key::AP_hint, "Add puzzle"},
+    {app::key::SP_hint, "Take-away puzzle"},
+    {app::key::AQ_hint, "Add quiz"},
+    {app::key::SQ_hint, "Take-away quiz"},
+    {app::key::AF_hint, "Add pictures"},
+    {app::key::SF_hint, "Take-away pictures"},
+}};
+
+class SettingsPanel : public ComponentOf<SettingsPanel> {
+ public:
+  ObjRef music_on, music_off, sound_on, sound_off;
+  // A medal picture per test, dimmed until won; a tick box per activity, ticked once its hint
+  // has been retired.
+  std::array<ObjRef, kMedals.size()> medals;
+  std::array<CompRef<Image>, kHints.size()> hints;
+  CompRef<Text> afresh_label;
+
+  // Shows what the preference store holds now.
+  void refresh();
+  // First tap asks for confirmation; the second clears medals and hints.
+  void start_afresh();
+  bool armed() const { return m_armed; }
+
+  void on_enable() override;
+  std::string_view type_name() const override { return "SettingsPanel"; }
+
+  static constexpr const char* kAfresh = "Start afresh";
+  static constexpr const char* kConfirm = "Tap again to clear medals and hints";
+  static constexpr const char* kCleared = "Medals and hints cleared";
+
+ private:
+  bool m_armed = false;
+};
+
+}  // namespace nb::parental

@@ -1,0 +1,30 @@
+// The desktop's notification area (the freedesktop notification service, through libnotify):
+// push messages are shown there, and opening one is the push client's "opened" event. Its
+// replies arrive on GLib's main context, which pump() runs, once a frame, on the frame loop.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/push.h"
+
+namespace nb::sdl {
+
+class DesktopNotifications {
+ public:
+  using Log = std::function<void(std::string_view)>;
+  DesktopNotifications(LocalPush& push, Log log);
+  ~DesktopNotifications();
+  DesktopNotifications(const DesktopNotifications&) = delete;
+  DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+
+  void show(const PushNotification& notification);
+  void pump();
+
+ private:
+  LocalPush& m_push;
+  Log m_log;
+  bool m_ready = false;
+};
+
+}  // namespace nb::sdl

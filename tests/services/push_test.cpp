@@ -1,0 +1,114 @@
+// Push messages: the payload's popup on the home screen, its buttons, the kinds, the failure
+// cases and a message arriving while the game is in front.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../app/game_world.h"
+#include "services/app_services.h"
+#include "services/one_signal.h"
+
+namespace nb::test {
+namespace {
+
+using app::AppServices;
+using services::oneSignal;
+
+std::string payload_file(const std::string& name) {
+  std::ifstream in(std::string(NUMBLOOM_TEST_DATA) + "/push/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct PushWorld {
+  GameWorld game{{.scene = ""}};
+  LocalPush& push() { return game.engine.local_service_layer().local_push(); }
+  AppServices& services() { return *AppServices::instance.get(); }
+  // The home screen comes up and its popup check runs.
+  void go_home() {
+    game.engine.load_scene("Home");
+    game.run_for(0.8);
+  }
+  bool shown(const ObjRef& o) { return o->shown(); }
+};
+
+TEST(PushPopup, EachKindShowsItsTextAndItsButton) {
+  struct Case {
+    const char* file;
+    const char* text;
+    bool open, ok;
+  };
+  for (Case c : {Case{"link.json", "New puzzles are here!", true, false},
+                 Case{"message.json", "Happy holidays from Numbloom!", false, true},
+                 Case{"capital_link.json", "Look!", false, false}}) {
+    PushWorld world;
+    world.push().open(payload_file(c.file));
+    EXPECT_TRUE(world.services().notiClick) << c.file;
+    world.game.run_for(0.1);
+    world.go_home();
+    AppServices& s = world.services();
+    EXPECT_TRUE(world.shown(s.oneSignal_popup)) << c.file;
+    EXPECT_EQ(s.message->text(), c.text) << c.file;
+    EXPECT_EQ(s.oneSignal_open->shown_self(), c.open) << c.file;
+    EXPECT_EQ(s.oneSignal_ok->shown_self(), c.ok) << c.file;
+  }
+}
+
+TEST(PushPopup, OpenClosesThePopupAndOpensTheLinkAndOkDoesNotComeBack) {
+  PushWorld world;
+  world.push().open(payload_file("link.json"));
+  world.go_home();
+  const std::size_t before = world.game.texts("device").size();
+  world.game.driver.tap(*world.game.find("oneSignal_open"));
+  EXPECT_FALSE(world.services().oneSignal_popup->shown_self());
+  EXPECT_FALSE(world.services().notiClick);
+  auto device = world.game.texts("device");
+  ASSERT_EQ(device.size(), before + 1);
+  EXPECT_EQ(device.back(), "open https://example.org/news");
+
+  world.push().open(payload_file("message.json"));
+  world.go_home();
+  world.game.driver.tap(*world.game.find("oneSignal_ok"));
+  EXPECT_FALSE(world.services().oneSignal_popup->shown_self());
+  world.go_home();
+  EXPECT_FALSE(world.services().oneSignal_popup->shown_self());
+}
+
+TEST(PushPopup, APayloadThatStopsEarlyKeepsTheLastMessageAndShowsNoButton) {
+  PushWorld world;
+  for (const std::string& bad :
+       {std::string(R"({"title": "x"})"), std::string(R"({"custom": "not json"})"),
+        std::string(R"({"custom": "{\"b\": 1}"})"), std::string("[1, 2]"), std::string("")}) {
+    world.push().open(bad);
+    auto* o = oneSignal::ons.get();
+    EXPECT_EQ(o->messageTxt, "") << bad;
+    EXPECT_EQ(o->typePopUP, "") << bad;
+  }
+  // A raw payload was there (even if useless): the popup is pending, empty, without buttons.
+  EXPECT_TRUE(world.services().notiClick);
+  world.go_home();
+  EXPECT_TRUE(world.services().oneSignal_popup->shown());
+  EXPECT_FALSE(world.services().oneSignal_open->shown_self());
+  EXPECT_FALSE(world.services().oneSignal_ok->shown_self());
+  EXPECT_NE(world.game.first("log", "Notification was clicked with Notification: "), -1);
+}
+
+TEST(PushPopup, AMessageInFrontIsStillShownInTheNotificationArea) {
+  PushWorld world;
+  world.push().arrive(payload_file("message.json"));
+  EXPECT_FALSE(world.services().notiClick);
+  EXPECT_EQ(world.game.texts("push").back(), "display Numbloom");
+  EXPECT_NE(world.game.first("log", R"({"message":"Happy holidays from Numbloom!","title":"Hello",)"
+                                    R"("type":"message","url":""})"),
+            -1);
+  EXPECT_NE(world.game.first("log", "Notification Permission changed to: true"), -1);
+  // One client for the whole run, however often the first scene comes back.
+  world.game.engine.load_scene(0);
+  world.game.run_for(0.1);
+  EXPECT_EQ(world.game.texts("push").size(), 3u);  // levels, initialize, the one display
+}
+
+}  // namespace
+}  // namespace nb::test
