@@ -131,32 +131,8 @@ constexpr float kLeaveAt = 0.85f;
 
 }  // namespace
 
-void ac_dc_Back_Btn::on_start() {
-  if (auto* bar = object().get<Scrollbar>()) {
-    bar->on_value_changed.push_back([this](float v) { value_changed(v); });
-    scrollbar = bar;
-  }
-  scene_bool = true;
-}
-
-void ac_dc_Back_Btn::on_pointer_down(PointerEvent&) {
-  if (auto* animator = object().get<Animator>()) animator->set_bool("backAnim", true);
-}
-
-void ac_dc_Back_Btn::on_pointer_up(PointerEvent&) {
+void ac_dc_Back_Btn::on_release() {
   engine().log("mouse upppppp");
-  if (Scrollbar* bar = scrollbar.get()) bar->set_value(0);
-  animOff();
-}
-
-void ac_dc_Back_Btn::animOff() {
-  if (auto* animator = object().get<Animator>()) animator->set_bool("backAnim", false);
-}
-
-void ac_dc_Back_Btn::fire() {
-  scene_bool = false;
-  app::play_sound(&Audio_controller::Button_Clip);
-  invoke("load_syns", 0.3);
 }
 
 void ac_dc_Back_Btn::value_changed(float value) {
@@ -165,22 +141,8 @@ void ac_dc_Back_Btn::value_changed(float value) {
   fire();
 }
 
-void ac_dc_Back_Btn::on_update(double) {
-  if (engine().input().back_released() && scene_bool) fire();
-  FishAnim* f = fish();
-  if (Scrollbar* bar = scrollbar.get()) bar->interactable = f && f->fish_Bool;
-}
-
-void ac_dc_Back_Btn::load_syns() {
-  FishAnim* f = fish();
-  if (!f || !f->fish_Bool) {
-    // A transition runs: the request is dropped and the slider works again.
-    scene_bool = true;
-    return;
-  }
-  app::audio_later("backbtn_audioPlay", 0.5);
-  scene_bool = false;
-  f->swim_over(*this, "menu_Load");
+void ac_dc_Back_Btn::leave() {
+  if (FishAnim* f = fish()) f->swim_over(*this, "menu_Load");
 }
 
 void ac_dc_Back_Btn::menu_Load() {
@@ -190,11 +152,8 @@ void ac_dc_Back_Btn::menu_Load() {
 }
 
 const Operations& ac_dc_Back_Btn::operations() const {
-  static const Operations ops = Operations::of<ac_dc_Back_Btn>({
-      {"load_syns", &ac_dc_Back_Btn::load_syns},
-      {"menu_Load", &ac_dc_Back_Btn::menu_Load},
-      {"animOff", &ac_dc_Back_Btn::animOff},
-  });
+  static const Operations ops = Operations::of<ac_dc_Back_Btn>(
+      BackSlider::operations(), {{"menu_Load", &ac_dc_Back_Btn::menu_Load}});
   return ops;
 }
 

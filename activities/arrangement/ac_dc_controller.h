@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "app/back/back_btn.h"
 #include "platform/runtime.h"
 
 namespace nb::activities {
@@ -50,28 +51,20 @@ class AC_DC_Controller : public ComponentOf<AC_DC_Controller> {
 
 // The activity's back slider: slid to 0.85 or the back key, it runs the fish swim and brings the
 // menu back inside the scene.
-class ac_dc_Back_Btn : public ComponentOf<ac_dc_Back_Btn>,
-                       public PointerDownHandler,
-                       public PointerUpHandler {
+class ac_dc_Back_Btn : public app::BackSliderOf<ac_dc_Back_Btn> {
  public:
-  CompRef<Scrollbar> scrollbar;
-  // Armed: the slider or the back key may start leaving.
   bool scene_bool = false;
 
-  void animOff();
-  void load_syns();
   void menu_Load();
-
-  void on_start() override;
-  void on_update(double dt) override;
-  void on_pointer_down(PointerEvent&) override;
-  void on_pointer_up(PointerEvent&) override;
   const Operations& operations() const override;
   std::string_view type_name() const override { return "ac_dc_Back_Btn"; }
 
- private:
-  void fire();
-  void value_changed(float value);
+ protected:
+  bool& armed() override { return scene_bool; }
+  void value_changed(float value) override;
+  void on_release() override;
+  double fire_delay() const override { return 0.3; }
+  void leave() override;
 };
 
 }  // namespace nb::activities

@@ -18,68 +18,63 @@ bool navigation_allowed() {
 
 }  // namespace
 
-template <class D>
-void SceneBackSlider<D>::on_start() {
-  if (auto* bar = this->object().template get<Scrollbar>()) {
+void BackSlider::on_start() {
+  if (auto* bar = object().get<Scrollbar>()) {
     bar->on_value_changed.push_back([this](float v) { value_changed(v); });
     scrollbar = bar;
   }
-  SceneSync_bool = true;
+  armed() = true;
 }
 
-template <class D>
-void SceneBackSlider<D>::on_pointer_down(PointerEvent&) {
-  if (auto* animator = this->object().template get<Animator>())
-    animator->set_bool("backAnim", true);
+void BackSlider::on_pointer_down(PointerEvent&) {
+  if (auto* animator = object().get<Animator>()) animator->set_bool("backAnim", true);
 }
 
-template <class D>
-void SceneBackSlider<D>::on_pointer_up(PointerEvent&) {
+void BackSlider::on_pointer_up(PointerEvent&) {
   on_release();
   if (auto* bar = scrollbar.get()) bar->set_value(0);
   animOff();
 }
 
-template <class D>
-void SceneBackSlider<D>::animOff() {
-  if (auto* animator = this->object().template get<Animator>())
-    animator->set_bool("backAnim", false);
+void BackSlider::animOff() {
+  if (auto* animator = object().get<Animator>()) animator->set_bool("backAnim", false);
 }
 
-template <class D>
-void SceneBackSlider<D>::fire() {
-  SceneSync_bool = false;
+void BackSlider::fire() {
+  armed() = false;
   play_sound(&Audio_controller::Button_Clip);
-  this->invoke("load_syns", 0.1);
+  invoke("load_syns", fire_delay());
 }
 
-template <class D>
-void SceneBackSlider<D>::on_update(double) {
-  if (this->engine().input().back_released() && SceneSync_bool) fire();
+void BackSlider::on_update(double) {
+  if (engine().input().back_released() && armed()) fire();
   if (auto* bar = scrollbar.get()) bar->interactable = navigation_allowed();
 }
 
-template <class D>
-void SceneBackSlider<D>::load_syns() {
-  auto* fish = FishAnim::instance_FishAnim.get();
-  if (!fish || !fish->fish_Bool) {
+void BackSlider::load_syns() {
+  if (!navigation_allowed()) {
     // A transition runs: the request is dropped and the slider works again.
-    SceneSync_bool = true;
+    armed() = true;
     return;
   }
-  this->engine().log("Scene Loading....");
   audio_later("backbtn_audioPlay", 0.5);
-  SceneSync_bool = false;
-  fish->transition_start();
-  on_leaving();
-  this->start_sequence(FishAnim::hold_and_release(this->engine().load_scene_async(BackToScene)));
+  armed() = false;
+  leave();
+}
+
+const Operations& BackSlider::operations() const {
+  static const Operations ops = Operations::of<BackSlider>(
+      {{"load_syns", &BackSlider::load_syns}, {"animOff", &BackSlider::animOff}});
+  return ops;
 }
 
 template <class D>
-const Operations& SceneBackSlider<D>::operations() const {
-  static const Operations ops =
-      Operations::of<D>({{"load_syns", &D::load_syns}, {"animOff", &D::animOff}});
-  return ops;
+void SceneBackSlider<D>::leave() {
+  this->engine().log("Scene Loading....");
+  auto* fish = FishAnim::instance_FishAnim.get();
+  fish->transition_start();
+  on_leaving();
+  this->start_sequence(FishAnim::hold_and_release(this->engine().load_scene_async(BackToScene)));
 }
 
 void Back_Btn::value_changed(float value) {

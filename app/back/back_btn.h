@@ -3,22 +3,19 @@
 // runs the fish transition back to the scene the slider names.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/runtime.h"
 
 namespace nb::app {
 
-// What the sliders that leave their scene share; each kind states its differences below.
-template <class Derived>
-class SceneBackSlider : public ComponentOf<Derived>,
-                        public PointerDownHandler,
-                        public PointerUpHandler {
+// What every back slider shares: the handle's pulse while a finger is on it, the back key, the
+// slider locked while a transition runs, and leaving a moment after it fires. Each kind names its
+// armed flag, says when a slide fires, and what leaving does.
+class BackSlider : public Component, public PointerDownHandler, public PointerUpHandler {
  public:
   CompRef<Scrollbar> scrollbar;
-  int BackToScene = 0;
-  // Armed: the slider or the back key may start leaving.
-  bool SceneSync_bool = false;
 
   void animOff();
   void load_syns();
@@ -29,10 +26,38 @@ class SceneBackSlider : public ComponentOf<Derived>,
   const Operations& operations() const override;
 
  protected:
-  // Disarm, click, and leave a moment later.
-  void fire();
+  // Armed: the slider or the back key may start leaving.
+  virtual bool& armed() = 0;
   virtual void value_changed(float value) = 0;
   virtual void on_release() {}
+  // How long after firing "load_syns" runs.
+  virtual double fire_delay() const { return 0.1; }
+  // No transition runs and the slider is disarmed: go.
+  virtual void leave() = 0;
+  // Disarm, click, and leave a moment later.
+  void fire();
+};
+
+// Supplies clone() and the class's identity for a concrete slider.
+template <class Derived>
+class BackSliderOf : public BackSlider {
+ public:
+  BackSliderOf() { m_type_tag = type_tag<Derived>(); }
+  std::shared_ptr<Component> clone() const override {
+    return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+// The sliders that leave their scene for the one they name, behind the fish transition.
+template <class Derived>
+class SceneBackSlider : public BackSliderOf<Derived> {
+ public:
+  int BackToScene = 0;
+  bool SceneSync_bool = false;
+
+ protected:
+  bool& armed() override { return SceneSync_bool; }
+  void leave() override;
   virtual void on_leaving() {}
 };
 
