@@ -54,8 +54,8 @@ function read(file) {
 
 function resampled(clip, rate) {
   const input = Buffer.from(clip.samples.buffer, clip.samples.byteOffset, clip.samples.length * 4);
-  const spec = [...RAW, '-r', String(clip.rate), '-c', String(clip.channels)];
-  return floats(sox([...spec, '-', ...RAW, '-', 'rate', '-v', String(rate)], input));
+  const format = [...RAW, '-r', String(clip.rate), '-c', String(clip.channels)];
+  return floats(sox([...format, '-', ...RAW, '-', 'rate', '-v', String(rate)], input));
 }
 
 function k_weighted(samples, channels) {
@@ -172,8 +172,8 @@ function normalise(input, output, target, ceiling) {
     out = limited(clip, gain, ceiling);
   }
   const data = Buffer.from(out.samples.buffer);
-  const spec = [...RAW, '-r', String(out.rate), '-c', String(out.channels)];
-  sox([...spec, '-', '-e', 'floating-point', '-b', '32', output], data);
+  const format = [...RAW, '-r', String(out.rate), '-c', String(out.channels)];
+  sox([...format, '-', '-e', 'floating-point', '-b', '32', output], data);
 }
 
 const args = process.argv.slice(2);
