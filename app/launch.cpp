@@ -9,12 +9,14 @@
 #include "app/catalogue/catalogue.h"
 #include "app/frame/scenes.h"
 #include "platform/headless/driver.h"
-#include "platform/net/http_remote_config.h"
-#include "platform/net/mqtt_push.h"
 #include "platform/runtime.h"
 #include "platform/sdl/frontend.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/net/http_remote_config.h"
+#include "platform/net/mqtt_push.h"
 #include "platform/sdl/image_fetch.h"
 #include "platform/sdl/notifications.h"
+#endif
 #include "services/build_settings.h"
 
 #include <SDL.h>
@@ -118,6 +120,7 @@ static void load_assets(Engine& engine, const std::string& dir) {
     engine.log("No audio index in " + dir + "/audio: clips will be silent and take no time");
 }
 
+#ifndef __EMSCRIPTEN__
 // The online services' clients of this build, handed to the engine's service layer: picture
 // downloads, and the remote configuration when the build names its address. Declared after the
 // engine, so that they go (and their threads end) while its mailbox still exists.
@@ -176,6 +179,15 @@ class OnlineClients {
   std::unique_ptr<net::MqttPush> m_push;
   std::unique_ptr<sdl::DesktopNotifications> m_notifications;
 };
+#else
+// The browser build has no online clients of its own: no downloads, remote configuration or push.
+class OnlineClients {
+ public:
+  OnlineClients(Engine&, const std::string&) {}
+  void show_on_desktop() {}
+  void pump_notifications() {}
+};
+#endif
 
 static std::string folder_of(const std::string& file) {
   if (file.empty()) return {};

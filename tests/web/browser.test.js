@@ -77,9 +77,23 @@ async function open(width, height) {
   return page;
 }
 
+const gone = (name) =>
+  window.numbloomLocate && window.Module.calledRun && !window.numbloomLocate(name);
+
 async function reachHome(page) {
   await until(page, "the first frame", 30, () => window.numbloomFirstFrameMs);
-  return until(page, "the home screen", 40, locate, "Counting_btn");
+  const home = await until(page, "the home screen", 40, locate, "Counting_btn");
+  // A first start asks a grown-up to accept the privacy policy before anything else.
+  await sleep(500);
+  const accept = await page.evaluate(locate, "AcceptClick");
+  if (accept) {
+    const tick = await page.evaluate(locate, "privacyPolicy");
+    if (tick) await page.touchscreen.tap(tick.x, tick.y);
+    await sleep(300);
+    await page.touchscreen.tap(accept.x, accept.y);
+    await until(page, "the privacy panel to close", 5, gone, "AcceptClick");
+  }
+  return home;
 }
 
 // A fresh page at that size, on the home screen once it has settled.
