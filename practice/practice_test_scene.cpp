@@ -330,8 +330,7 @@ void build_practice_test_scene(Engine& engine, Object& root) {
   Object& templates = *canvases.templates;
   activities::add_landscape(canvas);
 
-  auto& c = root.add_child("P_Controller").add<P_Controller>();
-  c.MyCanvas = canvas.get<Canvas>();
+  auto& c = activities::add_controller<P_Controller>(root, canvases, "P_Controller");
 
   Object& counter = add_label(canvas, "QueNo_txt", "", {40, 80}, {400, 110}, 80, kWhite, kBlue);
   counter.set_anchor({0.5f, 0});

@@ -84,9 +84,7 @@ void build_fun_scene(Engine&, Object& root) {
   Object& templates = *canvases.templates;
   add_landscape(canvas);
 
-  Object& manager_object = root.add_child("Fun_manager");
-  auto& m = manager_object.add<Fun_manager>();
-  m.MyCanvas = canvas.get<Canvas>();
+  auto& m = add_controller<Fun_manager>(root, canvases, "Fun_manager");
   m.Sub_Color = kSubColor;
 
   // The written sum.

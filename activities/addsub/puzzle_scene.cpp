@@ -32,9 +32,7 @@ void build_puzzle_scene(Engine&, Object& root) {
   Object& templates = *canvases.templates;
   add_landscape(canvas);
 
-  Object& manager_object = root.add_child("Puzzle_manager");
-  auto& m = manager_object.add<Puzzle_manager>();
-  m.MyCanvas = canvas.get<Canvas>();
+  auto& m = add_controller<Puzzle_manager>(root, canvases, "Puzzle_manager");
 
   add_board(canvas, kBoardAt, kBoardSize);
   for (int i = 0; i < 3; ++i) {

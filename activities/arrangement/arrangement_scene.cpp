@@ -92,9 +92,7 @@ void build_arrangement_scene(Engine& /*engine*/, Object& root) {
   Object& menu_object = root.add_child("AC_DC_Controller");
   auto& menu = menu_object.add<AC_DC_Controller>();
   // Outside the activity, so that its idle timer runs on the menu too.
-  Object& activity_object = root.add_child("AC_Controller");
-  auto& m = activity_object.add<AC_Controller>();
-  m.MyCanvas = canvas.get<Canvas>();
+  auto& m = add_controller<AC_Controller>(root, canvases, "AC_Controller");
 
   // --- The activity --------------------------------------------------------------------------
   Object& activity = add_container(canvas, "ac_dc_canvas");

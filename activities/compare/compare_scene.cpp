@@ -99,9 +99,7 @@ void build_compare_scene(Engine& engine, Object& root) {
   Object& templates = *canvases.templates;
   add_landscape(canvas);
 
-  Object& manager_object = root.add_child("compare_manager");
-  auto& m = manager_object.add<compare_manager>();
-  m.MyCanvas = canvas.get<Canvas>();
+  auto& m = add_controller<compare_manager>(root, canvases, "compare_manager");
 
   const Group left = add_group(canvas, kLeft, Color::rgb(255, 130, 80));
   m.L_count = left.count;

@@ -35,9 +35,7 @@ void build_counting_scene(Engine& engine, Object& root) {
   Object& templates = *canvases.templates;
   add_landscape(canvas);
 
-  Object& manager_object = root.add_child("CountManager");
-  auto& m = manager_object.add<CountManager>();
-  m.MyCanvas = canvas.get<Canvas>();
+  auto& m = add_controller<CountManager>(root, canvases, "CountManager");
 
   Object& title = canvas.add_child("title");
   title.set_anchor({0.5f, 0});

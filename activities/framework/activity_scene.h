@@ -24,6 +24,15 @@ struct ActivityCanvases {
 // layout fits landscape screens from 4:3 to 21:9. Anything anchored to an edge stays at that edge.
 ActivityCanvases add_canvases(Object& scene_root, std::string main_name);
 
+// The scene's controller on an object of its own at the top of the scene, named `name`, with
+// `MyCanvas` set to the playing field so that drags move in canvas units.
+template <class Controller>
+Controller& add_controller(Object& scene_root, const ActivityCanvases& canvases, std::string name) {
+  auto& controller = scene_root.add_child(std::move(name)).template add<Controller>();
+  controller.MyCanvas = canvases.main->template get<Canvas>();
+  return controller;
+}
+
 // Sky, mountains and hills filling the canvas.
 void add_landscape(Object& canvas);
 
