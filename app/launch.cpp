@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/catalogue/catalogue.h"
-#include "app/frame/scenes.h"
+#include "core/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
 #include "platform/sdl/frontend.h"

@@ -22,10 +22,10 @@
 #include <string>
 
 #include "app/catalogue/catalogue.h"
-#include "app/frame/prefs_keys.h"
-#include "app/frame/scenes.h"
 #include "app/launch.h"
 #include "bench/bench_util.h"
+#include "core/frame/prefs_keys.h"
+#include "core/frame/scenes.h"
 #include "platform/runtime.h"
 #include "platform/sdl/renderer.h"
 

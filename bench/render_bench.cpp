@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/scene_parts.h"
 #include "bench/bench_util.h"
+#include "core/frame/scene_parts.h"
 #include "platform/runtime.h"
 #include "platform/sdl/renderer.h"
 

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/catalogue/catalogue.h"
-#include "app/frame/scenes.h"
+#include "core/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
 

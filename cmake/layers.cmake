@@ -1,21 +1,35 @@
 # Layers that the build enforces. A library is compiled against a view of the source tree that
-# holds only the folders it may use, so an include of a higher layer does not compile. The SDL
-# front end's folder is left out of every view but the top target's.
+# holds only the folders its layer may use (cmake/layer_map.cmake), so an include of a higher layer
+# does not compile. Includes that could walk out of a view (`..`, paths relative to the including
+# file) are refused by the layer check (cmake/check_layers.cmake), a test.
 #
-#   nb_layer(TARGET FOLDER...)   FOLDER is relative to the project root (`platform`, `app/audio`)
+#   nb_layer(TARGET LAYER)   LAYER is one of NB_LAYERS (`core`, `screens`)
 
-function(nb_layer target)
+include(${CMAKE_CURRENT_LIST_DIR}/layer_map.cmake)
+
+function(nb_layer target layer)
+  if(NOT layer IN_LIST NB_LAYERS)
+    message(FATAL_ERROR "nb_layer: ${layer} is not a layer (${NB_LAYERS})")
+  endif()
+  nb_layer_visible_folders(${layer} folders)
+  set(backends ${NB_LAYER_backends_FOLDERS})
   set(view "${CMAKE_BINARY_DIR}/layers/${target}")
   file(REMOVE_RECURSE "${view}")
-  foreach(folder IN LISTS ARGN)
+  foreach(folder IN LISTS folders)
+    if(folder IN_LIST backends)
+      continue()
+    endif()
     if(folder STREQUAL "platform")
-      # Every entry of platform/ but the SDL back end and the network clients, so that only the
-      # top target can reach them.
+      # platform/ without the back ends, unless the layer sees them: link its entries one by one.
       file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE "${PROJECT_SOURCE_DIR}/platform"
            "${PROJECT_SOURCE_DIR}/platform/*")
       file(MAKE_DIRECTORY "${view}/platform")
       foreach(entry IN LISTS entries)
-        if(NOT entry STREQUAL "sdl" AND NOT entry STREQUAL "net" AND NOT entry STREQUAL "CMakeLists.txt")
+        set(hidden TRUE)
+        if(NOT "platform/${entry}" IN_LIST backends OR "platform/${entry}" IN_LIST folders)
+          set(hidden FALSE)
+        endif()
+        if(NOT hidden AND NOT entry STREQUAL "CMakeLists.txt")
           file(CREATE_LINK "${PROJECT_SOURCE_DIR}/platform/${entry}" "${view}/platform/${entry}" SYMBOLIC)
         endif()
       endforeach()
@@ -27,14 +41,3 @@ function(nb_layer target)
   endforeach()
   target_include_directories(${target} PRIVATE "${view}")
 endfunction()
-
-# The folders of each layer, lowest first. A layer sees its own folders and every lower layer's.
-set(NB_LAYER_PLATFORM platform)
-set(NB_LAYER_CORE ${NB_LAYER_PLATFORM} app/frame app/audio app/fish app/back app/bubble)
-set(NB_LAYER_SERVICES ${NB_LAYER_CORE} services)
-set(NB_LAYER_ACTIVITIES ${NB_LAYER_SERVICES} activities)
-# The practice tests stand on the activities' drag core and question blocks; the parental area on
-# the services (connectivity). Neither sees the other.
-set(NB_LAYER_PRACTICE ${NB_LAYER_ACTIVITIES} practice)
-set(NB_LAYER_PARENTAL ${NB_LAYER_SERVICES} parental)
-set(NB_LAYER_SCREENS ${NB_LAYER_ACTIVITIES} practice parental app/home app/intro app/playground)

@@ -3,9 +3,9 @@
 #include <exception>
 #include <vector>
 
-#include "app/audio/audio_controller.h"
-#include "app/fish/fish_anim.h"
-#include "app/frame/prefs_keys.h"
+#include "core/audio/audio_controller.h"
+#include "core/fish/fish_anim.h"
+#include "core/frame/prefs_keys.h"
 #include "services/app_services.h"
 #include "services/build_settings.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/audio/audio_controller.h"
-#include "app/frame/scene_parts.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/scene_parts.h"
 
 namespace nb::parental {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/frame/prefs_keys.h"
+#include "core/frame/prefs_keys.h"
 #include "platform/runtime.h"
 
 namespace nb::parental {

@@ -1,7 +1,7 @@
 #include "practice/p_pieces.h"
 
-#include "app/audio/audio_controller.h"
-#include "app/frame/voice.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/voice.h"
 #include "practice/p_controller.h"
 
 namespace nb::practice {

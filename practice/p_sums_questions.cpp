@@ -1,7 +1,7 @@
 // The questions of the addition, subtraction and true-or-false tests, and the plan of the random
 // mix, which asks the other tests' questions.
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
+#include "core/audio/audio_controller.h"
 #include "practice/p_controller.h"
 #include "practice/p_pieces.h"
 

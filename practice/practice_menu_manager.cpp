@@ -1,10 +1,10 @@
 #include "practice/practice_menu_manager.h"
 
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
-#include "app/fish/fish_anim.h"
-#include "app/frame/prefs_keys.h"
-#include "app/frame/voice.h"
+#include "core/audio/audio_controller.h"
+#include "core/fish/fish_anim.h"
+#include "core/frame/prefs_keys.h"
+#include "core/frame/voice.h"
 
 namespace nb::practice {
 

@@ -1,8 +1,8 @@
 // The practice menu's content: seven round test buttons in two rows, each with its medal slot on
 // its shoulder, the medal panel with the flying medal, and the back slider to the home screen.
 #include "activities/framework/activity_scene.h"
-#include "app/back/back_btn.h"
-#include "app/frame/scenes.h"
+#include "core/back/back_btn.h"
+#include "core/frame/scenes.h"
 #include "practice/practice_menu_manager.h"
 #include "practice/practice_scenes.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/audio/audio_controller.h"
-#include "app/frame/persistent.h"
-#include "app/frame/scene_parts.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/persistent.h"
+#include "core/frame/scene_parts.h"
 #include "platform/engine.h"
 #include "services/one_signal.h"
 

@@ -4,9 +4,9 @@
 
 #include "activities/addsub/add_sub_menu_control.h"
 #include "activities/framework/activity_scene.h"
-#include "app/back/back_btn.h"
-#include "app/frame/scene_parts.h"
-#include "app/frame/scenes.h"
+#include "core/back/back_btn.h"
+#include "core/frame/scene_parts.h"
+#include "core/frame/scenes.h"
 
 namespace nb::activities {
 

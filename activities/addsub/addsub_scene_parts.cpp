@@ -1,7 +1,7 @@
 #include "activities/addsub/addsub_scene_parts.h"
 
 #include "activities/framework/activity_scene.h"
-#include "app/frame/scene_parts.h"
+#include "core/frame/scene_parts.h"
 
 namespace nb::activities {
 

@@ -4,8 +4,8 @@
 
 #include "activities/addsub/fun_pieces.h"
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
-#include "app/frame/prefs_keys.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/prefs_keys.h"
 
 namespace nb::activities {
 

@@ -2,7 +2,7 @@
 
 #include "activities/addsub/fun_manager.h"
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
+#include "core/audio/audio_controller.h"
 
 namespace nb::activities {
 

@@ -6,8 +6,8 @@
 #include "activities/addsub/fun_manager.h"
 #include "activities/addsub/fun_pieces.h"
 #include "activities/framework/activity_scene.h"
-#include "app/back/back_btn.h"
-#include "app/frame/scenes.h"
+#include "core/back/back_btn.h"
+#include "core/frame/scenes.h"
 
 namespace nb::activities {
 

@@ -2,8 +2,8 @@
 
 #include "activities/addsub/puzzle_pieces.h"
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
-#include "app/frame/prefs_keys.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/prefs_keys.h"
 
 namespace nb::activities {
 

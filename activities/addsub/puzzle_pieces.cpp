@@ -1,7 +1,7 @@
 #include "activities/addsub/puzzle_pieces.h"
 
 #include "activities/addsub/puzzle_manager.h"
-#include "app/audio/audio_controller.h"
+#include "core/audio/audio_controller.h"
 
 namespace nb::activities {
 

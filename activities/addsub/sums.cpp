@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
+#include "core/audio/audio_controller.h"
 
 namespace nb::activities {
 

@@ -6,8 +6,8 @@
 
 #include "activities/arrangement/ac_dc_controller.h"
 #include "activities/arrangement/ac_pieces.h"
-#include "app/audio/audio_controller.h"
-#include "app/frame/prefs_keys.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/prefs_keys.h"
 
 namespace nb::activities {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/back/back_btn.h"
+#include "core/back/back_btn.h"
 #include "platform/runtime.h"
 
 namespace nb::activities {

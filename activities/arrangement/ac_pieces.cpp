@@ -1,7 +1,7 @@
 #include "activities/arrangement/ac_pieces.h"
 
-#include "app/audio/audio_controller.h"
-#include "app/frame/voice.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/voice.h"
 
 namespace nb::activities {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "activities/compare/compare_pieces.h"
-#include "app/audio/audio_controller.h"
-#include "app/frame/prefs_keys.h"
-#include "app/frame/voice.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/prefs_keys.h"
+#include "core/frame/voice.h"
 
 namespace nb::activities {
 

@@ -2,9 +2,9 @@
 
 #include "activities/counting/count_pieces.h"
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
-#include "app/frame/prefs_keys.h"
-#include "app/frame/voice.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/prefs_keys.h"
+#include "core/frame/voice.h"
 
 namespace nb::activities {
 

@@ -4,7 +4,7 @@
 
 #include "activities/counting/count_manager.h"
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
+#include "core/audio/audio_controller.h"
 
 namespace nb::activities {
 

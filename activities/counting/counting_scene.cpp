@@ -5,8 +5,8 @@
 #include "activities/counting/count_manager.h"
 #include "activities/counting/count_pieces.h"
 #include "activities/framework/activity_scene.h"
-#include "app/back/back_btn.h"
-#include "app/frame/scenes.h"
+#include "core/back/back_btn.h"
+#include "core/frame/scenes.h"
 
 namespace nb::activities {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "activities/framework/layouts.h"
-#include "app/frame/scene_parts.h"
+#include "core/frame/scene_parts.h"
 
 namespace nb::activities {
 

@@ -1,7 +1,7 @@
 #include "activities/framework/question_controller.h"
 
-#include "app/audio/audio_controller.h"
-#include "app/frame/scenes.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/scenes.h"
 
 namespace nb::activities {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "activities/framework/answer_piece.h"
-#include "app/audio/audio_controller.h"
+#include "core/audio/audio_controller.h"
 #include "platform/runtime.h"
 
 namespace nb::activities {

@@ -6,12 +6,12 @@
 #include "activities/arrangement/arrangement_scene.h"
 #include "activities/compare/compare_scene.h"
 #include "activities/counting/counting_scene.h"
-#include "app/frame/scenes.h"
-#include "app/home/home_controller.h"
-#include "app/intro/intro.h"
-#include "app/playground/playground.h"
+#include "core/frame/scenes.h"
 #include "platform/engine.h"
 #include "practice/practice_scenes.h"
+#include "screens/home/home_controller.h"
+#include "screens/intro/intro.h"
+#include "screens/playground/playground.h"
 
 namespace nb::app {
 

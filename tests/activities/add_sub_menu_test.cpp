@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "activities/addsub/add_sub_menu_control.h"
-#include "app/frame/prefs_keys.h"
+#include "core/frame/prefs_keys.h"
 #include "tests/app/game_world.h"
 
 namespace nb::test {

@@ -14,9 +14,9 @@
 #include "activities/arrangement/ac_dc_controller.h"
 #include "activities/arrangement/ac_pieces.h"
 #include "activities/framework/answer_piece.h"
-#include "app/fish/fish_anim.h"
-#include "app/frame/prefs_keys.h"
-#include "app/frame/voice.h"
+#include "core/fish/fish_anim.h"
+#include "core/frame/prefs_keys.h"
+#include "core/frame/voice.h"
 #include "tests/app/game_world.h"
 
 namespace nb::test {

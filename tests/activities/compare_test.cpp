@@ -16,9 +16,9 @@
 #include "activities/compare/compare_manager.h"
 #include "activities/compare/compare_pieces.h"
 #include "activities/framework/answer_piece.h"
-#include "app/audio/audio_controller.h"
-#include "app/fish/fish_anim.h"
-#include "app/frame/prefs_keys.h"
+#include "core/audio/audio_controller.h"
+#include "core/fish/fish_anim.h"
+#include "core/frame/prefs_keys.h"
 #include "tests/app/game_world.h"
 
 namespace nb::test {

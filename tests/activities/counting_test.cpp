@@ -12,8 +12,8 @@
 #include "activities/counting/count_pieces.h"
 #include "activities/counting/counting_scene.h"
 #include "activities/framework/question_loop.h"
-#include "app/audio/audio_controller.h"
-#include "app/frame/prefs_keys.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/prefs_keys.h"
 #include "tests/app/game_world.h"
 
 namespace nb::test {

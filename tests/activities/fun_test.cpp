@@ -14,8 +14,8 @@
 #include "activities/addsub/fun_manager.h"
 #include "activities/addsub/fun_pieces.h"
 #include "activities/framework/answer_piece.h"
-#include "app/audio/audio_controller.h"
-#include "app/frame/prefs_keys.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/prefs_keys.h"
 #include "tests/activities/sum_scene_test.h"
 #include "tests/app/game_world.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/scenes.h"
+#include "core/frame/scenes.h"
 #include "tests/app/game_world.h"
 
 namespace nb::test {

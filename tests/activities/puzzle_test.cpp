@@ -16,8 +16,8 @@
 #include "activities/addsub/puzzle_pieces.h"
 #include "activities/addsub/sums.h"
 #include "activities/framework/answer_piece.h"
-#include "app/audio/audio_controller.h"
-#include "app/frame/prefs_keys.h"
+#include "core/audio/audio_controller.h"
+#include "core/frame/prefs_keys.h"
 #include "tests/activities/sum_scene_test.h"
 #include "tests/app/game_world.h"
 

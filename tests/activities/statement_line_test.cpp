@@ -8,7 +8,7 @@
 #include "activities/framework/activity_scene.h"
 #include "platform/render.h"
 #include "tests/platform/harness.h"
-#include "tests/sdl/sdl_test_util.h"
+#include "tests/platform/sdl/sdl_test_util.h"
 
 namespace nb::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/catalogue/catalogue.h"
-#include "app/frame/scenes.h"
+#include "core/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
 

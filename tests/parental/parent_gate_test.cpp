@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <set>
 
-#include "app/fish/fish_anim.h"
-#include "app/frame/prefs_keys.h"
-#include "app/home/home_controller.h"
+#include "core/fish/fish_anim.h"
+#include "core/frame/prefs_keys.h"
 #include "parental/parent_gate.h"
-#include "parental_world.h"
+#include "screens/home/home_controller.h"
 #include "services/app_services.h"
+#include "tests/parental/parental_world.h"
 
 namespace nb::test {
 namespace {

@@ -1,13 +1,13 @@
 // The panels behind the gate and the ones that need none: privacy, exit, settings, sibling apps.
 #include <gtest/gtest.h>
 
-#include "app/fish/fish_anim.h"
-#include "app/frame/prefs_keys.h"
-#include "app/home/home_controller.h"
+#include "core/fish/fish_anim.h"
+#include "core/frame/prefs_keys.h"
 #include "parental/parent_gate.h"
 #include "parental/settings_panel.h"
-#include "parental_world.h"
+#include "screens/home/home_controller.h"
 #include "services/app_services.h"
+#include "tests/parental/parental_world.h"
 
 namespace nb::test {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "../app/game_world.h"
-#include "app/fish/fish_anim.h"
+#include "core/fish/fish_anim.h"
 #include "parental/parent_gate.h"
+#include "tests/app/game_world.h"
 
 namespace nb::test {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <optional>
 
-#include "harness.h"
+#include "tests/platform/harness.h"
 
 namespace nb::test {
 namespace {

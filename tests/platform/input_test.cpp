@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "harness.h"
+#include "tests/platform/harness.h"
 
 namespace nb::test {
 namespace {

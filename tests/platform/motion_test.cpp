@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "harness.h"
+#include "tests/platform/harness.h"
 
 namespace nb::test {
 namespace {

@@ -1,7 +1,7 @@
 // Objects, components, copies of templates, removal and the tree.
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "tests/platform/harness.h"
 
 namespace nb::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "tests/platform/harness.h"
 
 namespace nb::test {
 namespace {

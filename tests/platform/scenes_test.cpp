@@ -1,7 +1,7 @@
 // Scene changes, held background loads and persistent objects with the keep-the-first rule.
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "tests/platform/harness.h"
 
 namespace nb::test {
 namespace {

@@ -1,7 +1,7 @@
 // Delayed calls and timed sequences: the ordering and lifetime rules that the screens rely on.
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "tests/platform/harness.h"
 
 namespace nb::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "harness.h"
+#include "tests/platform/harness.h"
 
 namespace nb::test {
 namespace {

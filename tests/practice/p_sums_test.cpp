@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "app/audio/audio_controller.h"
+#include "core/audio/audio_controller.h"
 #include "tests/practice/practice_world.h"
 
 namespace nb::test {

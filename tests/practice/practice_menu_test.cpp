@@ -1,8 +1,8 @@
 // The practice menu through the headless driver: the medal slots, the award of a pending medal
 // with its flight, the test buttons' flags and voices, taps during a transition, the idle prompt
 // and the way in from the home screen.
-#include "app/back/back_btn.h"
-#include "app/fish/fish_anim.h"
+#include "core/back/back_btn.h"
+#include "core/fish/fish_anim.h"
 #include "tests/practice/practice_world.h"
 
 namespace nb::test {

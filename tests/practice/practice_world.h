@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/prefs_keys.h"
+#include "core/frame/prefs_keys.h"
 #include "practice/p_controller.h"
 #include "practice/p_pieces.h"
 #include "practice/practice_menu_manager.h"

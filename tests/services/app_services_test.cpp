@@ -1,8 +1,8 @@
 // The services object: one for the whole process, the connectivity flag every 5 s, analytics on.
 #include <gtest/gtest.h>
 
-#include "../app/game_world.h"
 #include "services/app_services.h"
+#include "tests/app/game_world.h"
 
 namespace nb::test {
 namespace {

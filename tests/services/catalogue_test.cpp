@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "../app/game_world.h"
 #include "services/firebase_setup.h"
 #include "services/json_controller.h"
+#include "tests/app/game_world.h"
 
 namespace nb::test {
 namespace {

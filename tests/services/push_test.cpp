@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "../app/game_world.h"
 #include "services/app_services.h"
 #include "services/one_signal.h"
+#include "tests/app/game_world.h"
 
 namespace nb::test {
 namespace {

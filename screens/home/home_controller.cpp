@@ -1,0 +1,209 @@
+#include "screens/home/home_controller.h"
+
+#include "core/audio/audio_controller.h"
+#include "core/fish/fish_anim.h"
+#include "core/frame/prefs_keys.h"
+#include "parental/parent_gate.h"
+#include "services/app_services.h"
+#include "services/firebase_setup.h"
+#include "services/json_controller.h"
+#include "services/one_signal.h"
+
+namespace nb::app {
+
+CompRef<HomeController> HomeController::instance;
+
+namespace {
+
+bool navigation_allowed() {
+  auto* fish = FishAnim::instance_FishAnim.get();
+  return fish && fish->fish_Bool;
+}
+
+void show_one(const ObjRef& on, const ObjRef& off, bool first) {
+  if (on) on->set_shown(first);
+  if (off) off->set_shown(!first);
+}
+
+}  // namespace
+
+void HomeController::on_create() {
+  engine().device().set_never_sleep(true);
+}
+
+void HomeController::on_start() {
+  instance = this;
+  engine().input().set_multi_touch(false);
+  if (auto* scroll = scrollRect.get()) scroll->set_position(0);
+  mountpos();
+  auto& prefs = engine().prefs();
+  // Anything but 1 is off, as saved values outside 0 and 1 may be.
+  show_setting(prefs.get_int(key::music_val, 1) == 1, on_music, off_music, true);
+  show_setting(prefs.get_int(key::sound_val, 1) == 1, on_sound, off_sound, false);
+  prefs.set_int(key::Addition_bool, 0);
+  prefs.set_int(key::Subtraction_bool, 0);
+  invoke("startPopUp", 0.7);
+}
+
+void HomeController::on_remove() {
+  if (instance.get() == this) instance = {};
+}
+
+void HomeController::on_update(double) {
+  const bool allowed = navigation_allowed();
+  for (auto& b : LevelBtn)
+    if (auto* button = b.get()) button->interactable = allowed;
+}
+
+void HomeController::mountpos() {
+  const float p = scrollRect ? scrollRect->position() : 0.f;
+  // Horizontal only: their height and depth stay as the scene placed them.
+  if (mount)
+    mount->set_local_position({0.8f * p * kCanvasUnitsPerSceneUnit, mount->local_position().y});
+  if (fogcloud)
+    fogcloud->set_local_position(
+        {2.f * p * kCanvasUnitsPerSceneUnit, fogcloud->local_position().y});
+}
+
+void HomeController::scene_change(int scene_no) {
+  auto* fish = FishAnim::instance_FishAnim.get();
+  if (!fish || !fish->fish_Bool) return;
+  for (auto& b : LevelBtn)
+    if (auto* button = b.get()) button->interactable = false;
+  fish->Next_Scene3(scene_no);
+}
+
+void HomeController::adition_bool_set() {
+  engine().prefs().set_int(key::Addition_bool, 1);
+  engine().prefs().set_int(key::Subtraction_bool, 0);
+}
+
+void HomeController::Subtraction_bool_set() {
+  engine().prefs().set_int(key::Addition_bool, 0);
+  engine().prefs().set_int(key::Subtraction_bool, 1);
+}
+
+void HomeController::Practice_click() {
+  engine().prefs().set_int(key::Win_medal, key::kNoMedalPending);
+}
+
+parental::ParentGate* HomeController::open_gate(const ObjRef& button) {
+  auto* gate = parental::ParentGate::instance_ParentGate.get();
+  if (!gate) return nullptr;
+  if (Popup && button) Popup->set_world_position(button->world_position());
+  if (ParentGate_Panel) ParentGate_Panel->set_shown(true);
+  gate->new_Code();
+  return gate;
+}
+
+void HomeController::Setting_Btn_Click() {
+  if (auto* gate = open_gate(setting_btn)) gate->Setting_Bool = true;
+}
+
+void HomeController::Share_Btn_Click() {
+  if (auto* gate = open_gate(share_btn)) gate->Share_Bool = true;
+}
+
+void HomeController::rate_Btn_Click() {
+  if (auto* gate = open_gate(rate_btn)) gate->Rate_Bool = true;
+}
+
+// No challenge: the gate's success routine opens the panel, or the no-internet notice.
+void HomeController::Moreapp_Btn_Click() {
+  auto* gate = parental::ParentGate::instance_ParentGate.get();
+  if (!gate) return;
+  gate->Moreapp_Bool = true;
+  gate->invoke("code_right", kMoreAppsDelay);
+  auto* json = services::JSon_Controller::instance_JSon_Controller.get();
+  auto* setup = services::FireBaseSetup::instance_FireBaseSetup.get();
+  if (json && setup && json->icons.empty()) setup->FetchDataAsync();
+}
+
+void HomeController::close_parent() {
+  if (ParentGate_Panel) ParentGate_Panel->set_shown(false);
+  if (auto* gate = parental::ParentGate::instance_ParentGate.get()) gate->Bool_False();
+}
+
+void HomeController::BGMusic_Btn_Click() {
+  flip_setting(key::music_val, on_music, off_music, true);
+}
+
+// After the change: the click is silent when the sound has just been switched off.
+void HomeController::Sound_Btn_Click() {
+  flip_setting(key::sound_val, on_sound, off_sound, false);
+}
+
+void HomeController::show_setting(bool on, const ObjRef& on_image, const ObjRef& off_image,
+                                  bool music) {
+  show_one(on_image, off_image, on);
+  if (auto* audio = Audio_controller::instance_audioC.get()) {
+    if (music) {
+      audio->set_music_muted(!on);
+    } else {
+      audio->set_sound_muted(!on);
+    }
+  }
+}
+
+void HomeController::flip_setting(std::string_view key, const ObjRef& on_image,
+                                  const ObjRef& off_image, bool music) {
+  const bool on = engine().prefs().get_int(key, 1) != 1;
+  show_setting(on, on_image, off_image, music);
+  engine().prefs().set_int(key, on ? 1 : 0);
+  play_sound(&Audio_controller::Button_Clip);
+}
+
+void HomeController::play_sound_on_shotS(const Clip& clip) {
+  play_sound(clip);
+}
+
+void HomeController::startPopUp() {
+  auto* services = AppServices::instance.get();
+  if (!services || !services->notiClick) return;
+  if (auto* push = services::oneSignal::ons.get()) push->selPopUPBtn();
+  if (services->oneSignal_popup) services->oneSignal_popup->set_shown(true);
+}
+
+const Operations& HomeController::operations() const {
+  static const Operations ops =
+      Operations::of<HomeController>({{"startPopUp", &HomeController::startPopUp},
+                                      {"mountpos", &HomeController::mountpos},
+                                      {"Setting_Btn_Click", &HomeController::Setting_Btn_Click},
+                                      {"Share_Btn_Click", &HomeController::Share_Btn_Click},
+                                      {"rate_Btn_Click", &HomeController::rate_Btn_Click},
+                                      {"Moreapp_Btn_Click", &HomeController::Moreapp_Btn_Click},
+                                      {"close_parent", &HomeController::close_parent}});
+  return ops;
+}
+
+void cloudMove::on_update(double) {
+  auto* image = object().get<Image>();
+  if (!image) return;
+  // The drift moves in whole screen pixels, and the next frame is asked for when it has moved
+  // one: a cloud a few pixels a second needs a few frames a second, not sixty.
+  const Rect rect = object().world_rect();
+  const Vec2 tile{image->uv_repeat.x > 0 ? rect.w / image->uv_repeat.x : 0,
+                  image->uv_repeat.y > 0 ? rect.h / image->uv_repeat.y : 0};
+  const double t = engine().time();
+  Tick next = kNever;
+  auto drift = [&](float speed, float tile_px) -> float {
+    const double pixels_per_second = std::abs(speed) * tile_px;
+    if (!(pixels_per_second > 0) || !(tile_px >= 1)) return static_cast<float>(t * speed);
+    const double moved = std::floor(t * pixels_per_second);
+    next = std::min(next, ticks_from_seconds((moved + 1) / pixels_per_second));
+    return static_cast<float>((speed < 0 ? -moved : moved) / tile_px);
+  };
+  image->uv_offset = {drift(cloudSpeed, tile.x), drift(cloudSpeed_y, tile.y)};
+  if (next != kNever) engine().request_frame_at(next);
+}
+
+void Canvas_match_Handler::on_create() {
+  auto* scaler = object().get<CanvasScaler>();
+  if (!scaler) return;
+  const Vec2 screen = engine().screen_size();
+  const Vec2 ref = scaler->reference_resolution;
+  if (screen.y <= 0 || ref.y <= 0) return;
+  scaler->match = screen.x / screen.y + (0.5f - ref.x / ref.y);
+}
+
+}  // namespace nb::app

@@ -1,0 +1,1 @@
+#include "core/frame/../../screens/home/home_controller.h"

@@ -1,0 +1,1 @@
+#include "activities/framework/question_controller.h"

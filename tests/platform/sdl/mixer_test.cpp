@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.h"
+#include "platform/sdl/mixer.h"
+#include "tests/platform/sdl/sdl_test_util.h"
+
+namespace nb::sdl {
+namespace {
+
+// A quiet tone as a WAV file; the mixer recognises it by its contents whatever the name says.
+void write_tone(const std::string& path, double seconds) {
+  const std::uint32_t rate = 22050, samples = static_cast<std::uint32_t>(rate * seconds);
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + samples * 2);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(samples * 2);
+  for (std::uint32_t i = 0; i < samples; ++i)
+    u16(static_cast<std::uint16_t>((i / 50) % 2 ? 800 : -800));
+}
+
+class MixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A device that plays to nowhere, so this runs on machines without sound.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const char* name : {"a", "b", "c"})
+      write_tone((assets.path() / "audio" / name).string() + ".ogg", 2);
+    write_tone((assets.path() / "audio" / "tune.ogg").string(), 3);
+    std::string error;
+    if (!mixer.open(error)) GTEST_SKIP() << "no audio device even with the dummy driver: " << error;
+  }
+  static Clip clip(const char* asset) { return Clip{asset, asset, 2}; }
+  static int sound_volume_max() {
+    int v = 0;
+    for (int ch = 0; ch < MixerAudio::kSoundChannels; ++ch) v = std::max(v, Mix_Volume(ch, -1));
+    return v;
+  }
+
+  test::TempAssets assets;
+  std::vector<std::string> logs;
+  MixerAudio mixer{assets.dir(), [this](std::string_view l) { logs.emplace_back(l); }};
+};
+
+TEST_F(MixerTest, SoundsOverlapAndMusicLoopsOnItsOwnChannel) {
+  mixer.play(1, clip("a"), false);
+  mixer.play(1, clip("b"), false);
+  mixer.play(1, clip("a"), false);
+  mixer.play(0, clip("tune"), true);
+  EXPECT_EQ(Mix_Playing(-1), 3);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  mixer.stop(1);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  mixer.play(1, clip("c"), false);
+  mixer.stop(0);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  // More one-shots than channels: the oldest give way, nothing is refused.
+  for (int i = 0; i < MixerAudio::kSoundChannels + 5; ++i)
+    mixer.play(1, clip(i % 2 ? "a" : "b"), false);
+  EXPECT_EQ(Mix_Playing(-1), MixerAudio::kSoundChannels);
+  EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(MixerTest, MutingSilencesWithoutStopping) {
+  mixer.play(0, clip("tune"), true);
+  mixer.play(1, clip("a"), false);
+  mixer.set_muted(0, true);
+  mixer.set_muted(1, true);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  EXPECT_EQ(sound_volume_max(), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  // A new track while muted stays silent; unmuting brings both back.
+  mixer.play(0, clip("tune"), true);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  mixer.set_muted(0, false);
+  mixer.set_muted(1, false);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+  EXPECT_EQ(sound_volume_max(), MIX_MAX_VOLUME);
+}
+
+TEST_F(MixerTest, MissingSoundsAreReportedOnceEach) {
+  for (int i = 0; i < 3; ++i) {
+    mixer.play(1, clip("nope"), false);
+    mixer.play(0, clip("gone"), true);
+  }
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_NE(logs[0].find("\"nope\""), std::string::npos) << logs[0];
+  EXPECT_NE(logs[1].find("\"gone\""), std::string::npos) << logs[1];
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(MixerTest, TheEngineChannelsDriveTheMixer) {
+  Engine engine;
+  engine.audio().library().add("a", 2);
+  engine.audio().library().add("tune", 3);
+  engine.set_audio_backend(&mixer);
+  engine.audio().music().play(engine.audio().library().clip("tune", "music"));
+  engine.audio().sound().play(engine.audio().library().clip("a", "hello"));
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  engine.audio().sound().set_muted(true);
+  EXPECT_EQ(sound_volume_max(), 0);
+  engine.audio().sound().stop();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  engine.set_audio_backend(nullptr);
+}
+
+}  // namespace
+}  // namespace nb::sdl
