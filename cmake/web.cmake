@@ -36,6 +36,7 @@ endif()
 # its own path, which a page cannot; the packed files land there.
 function(nb_web_page)
   set(page "${PROJECT_SOURCE_DIR}/platform/sdl/page")
+  set(web_assets "${CMAKE_BINARY_DIR}/web-assets")
   target_sources(nb_sdl PRIVATE ${PROJECT_SOURCE_DIR}/platform/sdl/web.cpp)
   target_link_options(numbloom PRIVATE
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
@@ -43,15 +44,39 @@ function(nb_web_page)
     # What SDL's audio asks of the toolchain's JavaScript library (a file: the names hold "$").
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library_funcs.json"
     "SHELL:--pre-js ${page}/pre.js"
-    "SHELL:--preload-file ${NUMBLOOM_ASSET_DIR}@/share/numbloom"
-    "SHELL:--exclude-file *.stamps*" "SHELL:--exclude-file *.node*")
-  set_property(TARGET numbloom APPEND PROPERTY LINK_DEPENDS "${page}/pre.js")
-  add_dependencies(numbloom assets)
-  # The page beside the game's files.
+    "SHELL:--preload-file ${web_assets}@/share/numbloom"
+    "SHELL:--exclude-file *.stamps*")
+  # The page downloads its own copy of the assets, made smaller for the web; the game is packed
+  # anew whenever that copy changed.
+  add_custom_target(web_assets
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/web/assets.sh" "${NUMBLOOM_ASSET_DIR}" "${web_assets}"
+    COMMENT "Making the assets smaller for the web (cached)")
+  add_dependencies(web_assets assets)
+  set_property(TARGET numbloom APPEND PROPERTY LINK_DEPENDS "${page}/pre.js"
+               "${web_assets}/.stamps/changed")
+  add_dependencies(numbloom web_assets)
+
+  # The page beside the game's files: its script, the manifest and the icons drawn from our art
+  # (the maskable one fills the square), then the page and its service worker stamped with the
+  # build's version, which hashes all of them.
   set(out "${CMAKE_BINARY_DIR}/app")
-  add_custom_command(OUTPUT "${out}/index.html" "${out}/page.js"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${page}/index.html" "${page}/page.js" "${out}"
-    DEPENDS "${page}/index.html" "${page}/page.js")
-  add_custom_target(web_page ALL DEPENDS "${out}/index.html" "${out}/page.js")
+  find_program(NB_RSVG_CONVERT rsvg-convert REQUIRED)
+  find_program(NB_NODE node REQUIRED)
+  set(icons "${out}/icon-192.png" "${out}/icon-512.png" "${out}/icon-maskable-512.png")
+  add_custom_command(OUTPUT ${icons}
+    COMMAND ${NB_RSVG_CONVERT} -w 192 -h 192 -o "${out}/icon-192.png" "${page}/icon.svg"
+    COMMAND ${NB_RSVG_CONVERT} -w 512 -h 512 -o "${out}/icon-512.png" "${page}/icon.svg"
+    COMMAND ${NB_RSVG_CONVERT} -s "${page}/icon-maskable.css" -w 512 -h 512
+            -o "${out}/icon-maskable-512.png" "${page}/icon.svg"
+    DEPENDS "${page}/icon.svg" "${page}/icon-maskable.css")
+  add_custom_command(OUTPUT "${out}/page.js" "${out}/manifest.webmanifest"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${page}/page.js" "${page}/manifest.webmanifest"
+            "${out}"
+    DEPENDS "${page}/page.js" "${page}/manifest.webmanifest")
+  add_custom_command(OUTPUT "${out}/index.html" "${out}/sw.js"
+    COMMAND ${NB_NODE} "${PROJECT_SOURCE_DIR}/tools/web/version.js" "${page}" "${out}"
+    DEPENDS numbloom "${page}/index.html" "${page}/sw.js" "${PROJECT_SOURCE_DIR}/tools/web/version.js"
+            "${out}/page.js" "${out}/manifest.webmanifest" ${icons})
+  add_custom_target(web_page ALL DEPENDS "${out}/index.html" "${out}/sw.js")
 endfunction()
 cmake_language(DEFER CALL nb_web_page)

@@ -43,7 +43,7 @@ Input::Pointer* Input::find_pointer(int id) {
   return nullptr;
 }
 
-static bool is_receiver(const Object& o) {
+bool Input::receives_touch(const Object& o) {
   if (auto* image = o.get<Image>(); image && image->enabled() && image->raycast) return true;
   if (auto* text = o.get<Text>(); text && text->enabled() && text->raycast) return true;
   if (auto* tap = o.get<TapArea>(); tap && tap->enabled()) return true;
@@ -54,7 +54,7 @@ Object* Input::hit(Vec2 position) const {
   const auto list = m_engine.draw_list();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     Object* o = it->object;
-    if (!it->touchable || !is_receiver(*o)) continue;
+    if (!it->touchable || !receives_touch(*o)) continue;
     if (o->world_rect().contains(position)) return o;
   }
   return nullptr;

@@ -94,6 +94,8 @@ class Input {
 
   // The topmost touch receiver under a screen point, or null.
   Object* hit(Vec2 position) const;
+  // A touch receiver: an enabled Image or Text with raycast on, or an enabled TapArea.
+  static bool receives_touch(const Object& object);
 
   // Engine: delivers what was queued since the last frame.
   void dispatch();

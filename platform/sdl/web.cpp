@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace nb::sdl::web {
 
@@ -128,6 +129,28 @@ EMSCRIPTEN_KEEPALIVE const char* numbloom_locate(const char* name) {
     std::snprintf(answer, sizeof answer, "%.1f %.1f", at.x, at.y);
   }
   return answer;
+}
+
+// Where the game's controls are, for the page to keep its own button off them: the rectangles of
+// the shown objects that take touches, in canvas pixels, as "x y w h" joined by ";". A receiver
+// that covers a quarter of the screen or more (a backdrop, a scrolled landscape, a panel's
+// blocker) is no control that a button could hide.
+EMSCRIPTEN_KEEPALIVE const char* numbloom_controls() {
+  static std::string answer;
+  answer.clear();
+  const nb::Engine* engine = nb::sdl::web::g_engine;
+  if (!engine) return answer.c_str();
+  const nb::Vec2 screen = engine->screen_size();
+  for (const auto& drawn : engine->draw_list()) {
+    if (!drawn.touchable || !nb::Input::receives_touch(*drawn.object)) continue;
+    const nb::Rect r = drawn.object->world_rect();
+    if (r.empty() || r.w * r.h >= screen.x * screen.y / 4) continue;
+    char one[96];
+    std::snprintf(one, sizeof one, "%s%.0f %.0f %.0f %.0f", answer.empty() ? "" : ";", r.x, r.y,
+                  r.w, r.h);
+    answer += one;
+  }
+  return answer.c_str();
 }
 
 // Frames run, their mean and longest time in milliseconds since the last call, as "n mean max".

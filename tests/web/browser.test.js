@@ -1,15 +1,20 @@
 // Drives the browser build in the system's headless Chromium: the page loads and shows its first
-// frame, the intro hands over to the home screen, a touch opens counting, the right number dragged
-// with the mouse onto the box wins, a setting survives a reload, and the pictures at 16:9 and 4:3
-// look like the game. Run by tools/web/test.sh (NUMBLOOM_WEB_APP names the build's folder,
-// NUMBLOOM_WEB_SHOTS where the screenshots go).
+// frame, stays silent until the first touch (under the autoplay rule of a real browser), the intro
+// hands over to the home screen, a touch opens counting, the right number dragged with the mouse
+// onto the box wins, a setting survives a reload, the pictures at 16:9 and 4:3 look like the game;
+// the page is installable, plays offline after one visit, takes a new build at the next visit with
+// progress kept, plays with touch on a phone, and its full-screen button covers no control. Run by
+// tools/web/test.sh (NUMBLOOM_WEB_APP names the build's folder, NUMBLOOM_WEB_SHOTS where the
+// screenshots go).
 "use strict";
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
 const { serve } = require("../../tools/web/serve.js");
+const { stamp } = require("../../tools/web/version.js");
 
 const root = path.resolve(__dirname, "../..");
 const app = process.env.NUMBLOOM_WEB_APP || path.join(root, "build/web/app");
@@ -38,10 +43,11 @@ before(async () => {
   browser = await puppeteer.launch({
     executablePath: chromiumOnPath(),
     headless: true,
-    // Software WebGL (no GPU here), and the autoplay rule of a real browser: no sound before a
-    // gesture. Root needs --no-sandbox.
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-           "--autoplay-policy=user-gesture-required", "--no-first-run"],
+    // Software WebGL (no GPU here), and the autoplay rule of a real browser: no sound before the
+    // person has touched the page. Root needs --no-sandbox.
+    args: [...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : []),
+           "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+           "--autoplay-policy=document-user-activation-required", "--no-first-run"],
   });
   fs.mkdirSync(shots, { recursive: true });
 });
@@ -51,11 +57,27 @@ after(async () => {
   if (site) await new Promise((r) => site.server.close(r));
 });
 
+// Runs `fn(...args)` in the page as the page's own script would, without the user gesture that
+// puppeteer's evaluate lends to what it runs: under the autoplay rule that alone would let the
+// sound start before the first touch.
+async function inPage(page, fn, ...args) {
+  const cdp = page.cdp || (page.cdp = await page.createCDPSession());
+  const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
+    expression: `(${fn})(...${JSON.stringify(args)})`,
+    returnByValue: true,
+    awaitPromise: true,
+    userGesture: false,
+  });
+  if (exceptionDetails)
+    throw new Error(exceptionDetails.exception ? exceptionDetails.exception.description : exceptionDetails.text);
+  return result.value;
+}
+
 // Polls `fn` in the page until it returns something truthy; fails with `what` after `seconds`.
 async function until(page, what, seconds, fn, ...args) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
-    const value = await page.evaluate(fn, ...args).catch(() => null);
+    const value = await inPage(page, fn, ...args).catch(() => null);
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out after ${seconds} s waiting for ${what}`);
     await sleep(100);
@@ -65,40 +87,63 @@ async function until(page, what, seconds, fn, ...args) {
 const locate = (name) => window.numbloomLocate && window.Module.calledRun && window.numbloomLocate(name);
 const logSince = (from) => window.numbloomLog.slice(from);
 
-async function open(width, height) {
-  const page = await browser.newPage();
-  await page.setViewport({ width, height });
+// A page of `context` (the browser's own by default) at that size; `phone` makes it a touch screen
+// with a phone's pixel density.
+async function open(width, height, { context = browser, url = site.url, phone = false } = {}) {
+  const page = await context.newPage();
+  await page.setViewport(phone ? { width, height, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true }
+                               : { width, height });
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   page.errors = errors;
   page.requests = [];
   page.on("request", (r) => page.requests.push(r.url()));
-  await page.goto(site.url);
+  await page.goto(url);
   return page;
 }
 
 const gone = (name) =>
   window.numbloomLocate && window.Module.calledRun && !window.numbloomLocate(name);
 
+// Where `name` stands once it has stopped moving (a panel flies in), or null.
+async function settled(page, name) {
+  let last = null;
+  for (let i = 0; i < 25; i++) {
+    const at = await inPage(page, locate, name);
+    if (at && last && Math.abs(at.x - last.x) < 0.5 && Math.abs(at.y - last.y) < 0.5) return at;
+    last = at;
+    await sleep(200);
+  }
+  return last;
+}
+
 async function reachHome(page) {
   await until(page, "the first frame", 30, () => window.numbloomFirstFrameMs);
   const home = await until(page, "the home screen", 40, locate, "Counting_btn");
-  // A first start asks a grown-up to accept the privacy policy before anything else.
+  // A first start asks a grown-up to accept the privacy policy before anything else: tick the
+  // box, then Accept (again, on a slow machine, until the panel goes; the box once more if that
+  // did not take).
   await sleep(500);
-  const accept = await page.evaluate(locate, "AcceptClick");
-  if (accept) {
-    const tick = await page.evaluate(locate, "privacyPolicy");
-    if (tick) await page.touchscreen.tap(tick.x, tick.y);
-    await sleep(300);
-    await page.touchscreen.tap(accept.x, accept.y);
-    await until(page, "the privacy panel to close", 5, gone, "AcceptClick");
+  if (await inPage(page, locate, "AcceptClick")) {
+    for (let round = 0; round < 2 && (await inPage(page, locate, "AcceptClick")); round++) {
+      const tick = await settled(page, "privacyPolicy");
+      if (tick) await page.touchscreen.tap(tick.x, tick.y);
+      for (let i = 0; i < 3; i++) {
+        await sleep(400);
+        const accept = await settled(page, "AcceptClick");
+        if (!accept) break;
+        await page.touchscreen.tap(accept.x, accept.y);
+        if (await until(page, "the privacy panel to close", 3, gone, "AcceptClick").catch(() => false)) break;
+      }
+    }
+    await until(page, "the privacy panel to close", 3, gone, "AcceptClick");
   }
   return home;
 }
 
 // A fresh page at that size, on the home screen once it has settled.
-async function openHome(width, height) {
-  const page = await open(width, height);
+async function openHome(width, height, options) {
+  const page = await open(width, height, options);
   await reachHome(page);
   await sleep(1500);
   return page;
@@ -113,7 +158,7 @@ function checkHomePicture(shot) {
 
 // Colour statistics of a screenshot, worked out by the browser's own image decoder.
 async function pictureStats(page, png) {
-  return page.evaluate(async (data) => {
+  return inPage(page, async (data) => {
     const img = new Image();
     img.src = "data:image/png;base64," + data;
     await img.decode();
@@ -163,9 +208,9 @@ async function drag(page, from, to) {
 async function answerUntilRight(page, names, box) {
   for (let round = 0; round < 2; round++)
     for (const name of names) {
-      const piece = await page.evaluate(locate, name);
+      const piece = await inPage(page, locate, name);
       if (!piece) continue;
-      const from = await page.evaluate(() => window.numbloomLog.length);
+      const from = await inPage(page, () => window.numbloomLog.length);
       await drag(page, piece, box);
       const verdict = await until(page, "the answer's verdict", 5, (n) =>
         window.numbloomLog.slice(n).find((l) => l === "CORRECT" || l === "WRONG"), from).catch(() => null);
@@ -173,6 +218,27 @@ async function answerUntilRight(page, names, box) {
       await sleep(1200);  // the wrong piece flies home
     }
   return false;
+}
+
+// The loudest sample the game's audio sends to the speakers over `ms`: 0 for silence.
+async function soundPeak(page, ms) {
+  return inPage(page, async (ms) => {
+    const sdl = Module.SDL2;
+    if (!window.numbloomListener) {
+      window.numbloomListener = sdl.audioContext.createAnalyser();
+      window.numbloomListener.fftSize = 2048;
+      sdl.audio.scriptProcessorNode.connect(window.numbloomListener);
+    }
+    const listener = window.numbloomListener;
+    const samples = new Float32Array(listener.fftSize);
+    let peak = 0;
+    for (const end = performance.now() + ms; performance.now() < end;) {
+      listener.getFloatTimeDomainData(samples);
+      for (const v of samples) peak = Math.max(peak, Math.abs(v));
+      await new Promise((r) => setTimeout(r, 40));
+    }
+    return peak;
+  }, ms);
 }
 
 async function screenshot(page, name) {
@@ -185,28 +251,30 @@ test("the page plays from the intro through a won counting question", async (t) 
   const page = await open(1280, 720);
   await until(page, "the first frame", 30, () => window.numbloomFirstFrameMs);
   await until(page, "the intro's bubbles", 10, locate, "bubble_objj");
+  // The intro speaks and bubbles, but nobody has touched the page yet: the browser keeps it quiet.
+  assert.equal(await inPage(page, () => Module.SDL2.audioContext.state), "suspended");
+  assert.equal(await soundPeak(page, 800), 0);
   const home = await reachHome(page);
-  t.diagnostic(`first frame after ${Math.round(await page.evaluate(() => window.numbloomFirstFrameMs))} ms`);
-  t.diagnostic(`transferred: ${JSON.stringify(site.sent)}`);
-  // A browser keeps a page silent until it is touched. Headless Chromium does not, so the page's
-  // audio is put in that state here; the first touch must bring the sound.
-  await page.evaluate(() => Module.SDL2.audioContext.suspend());
-  assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), "suspended");
+  t.diagnostic(`first frame after ${Math.round(await inPage(page, () => window.numbloomFirstFrameMs))} ms`);
+  t.diagnostic(`transferred: ${JSON.stringify(site.sent)}, ${Object.values(site.sent).reduce((a, b) => a + b, 0)} bytes`);
 
   await sleep(1500);  // the home screen settles
-  await page.evaluate(() => window.numbloomFrameTimes());
+  await inPage(page, () => window.numbloomFrameTimes());
   await sleep(2000);
-  const homeFrames = await page.evaluate(() => window.numbloomFrameTimes());
+  const homeFrames = await inPage(page, () => window.numbloomFrameTimes());
   t.diagnostic(`home: ${homeFrames.frames} frames, ${homeFrames.meanMs} ms mean, ${homeFrames.maxMs} ms longest`);
   checkHomePicture(await screenshot(page, "home_16x9.png"));
 
   await page.touchscreen.tap(home.x, home.y);
   await until(page, "the sound to start", 5, () => Module.SDL2.audioContext.state === "running");
   const ans = await until(page, "the counting screen", 20, locate, "ans_obj");
+  // The question is read out: the touch brought the sound.
+  const peak = await soundPeak(page, 2500);
+  assert.ok(peak > 0.02, `the game is heard after the first touch (peak ${peak})`);
   await sleep(2500);  // the question comes in
-  await page.evaluate(() => window.numbloomFrameTimes());
+  await inPage(page, () => window.numbloomFrameTimes());
   await sleep(2000);
-  const countFrames = await page.evaluate(() => window.numbloomFrameTimes());
+  const countFrames = await inPage(page, () => window.numbloomFrameTimes());
   t.diagnostic(`counting: ${countFrames.frames} frames, ${countFrames.meanMs} ms mean, ${countFrames.maxMs} ms longest`);
   const countShot = await screenshot(page, "counting_16x9.png");
   assert.ok(countShot.colours > 150, `counting is drawn (${countShot.colours} colours)`);
@@ -225,9 +293,9 @@ test("the page plays from the intro through a won counting question", async (t) 
 
 test("a setting survives a reload", async () => {
   const page = await openHome(1280, 720);
-  assert.ok(await page.evaluate(locate, "music_btn/on"), "music starts on");
-  const saves = await page.evaluate(() => Module.numbloomSaves || 0);
-  const music = await page.evaluate(locate, "music_btn");
+  assert.ok(await inPage(page, locate, "music_btn/on"), "music starts on");
+  const saves = await inPage(page, () => Module.numbloomSaves || 0);
+  const music = await inPage(page, locate, "music_btn");
   await page.mouse.click(music.x, music.y);
   await until(page, "music switched off", 5, locate, "music_btn/off");
   await until(page, "the setting saved", 5, (n) => (Module.numbloomSaves || 0) > n, saves);
@@ -235,15 +303,15 @@ test("a setting survives a reload", async () => {
   await page.reload();
   await reachHome(page);
   await sleep(500);
-  assert.ok(await page.evaluate(locate, "music_btn/off"), "music is still off after the reload");
-  assert.equal(await page.evaluate(locate, "music_btn/on"), null);
+  assert.ok(await inPage(page, locate, "music_btn/off"), "music is still off after the reload");
+  assert.equal(await inPage(page, locate, "music_btn/on"), null);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
 
 test("at 4:3 the game fills the window", async () => {
   const page = await openHome(1024, 768);
-  const size = await page.evaluate(() => [canvas.width, canvas.height, devicePixelRatio]);
+  const size = await inPage(page, () => [canvas.width, canvas.height, devicePixelRatio]);
   assert.deepEqual(size, [1024 * size[2], 768 * size[2], size[2]]);
   checkHomePicture(await screenshot(page, "home_4x3.png"));
   assert.deepEqual(page.errors, []);
@@ -255,14 +323,14 @@ test("compare opens from the scrolled home screen and takes the right sign", asy
   // The landscape scrolls sideways; drag it until the compare button is well inside the window.
   let button = null;
   for (let i = 0; i < 8; i++) {
-    button = await page.evaluate(locate, "Compare_btn");
+    button = await inPage(page, locate, "Compare_btn");
     if (button && button.x > 80 && button.x < 1200) break;
     await drag(page, { x: 900, y: 620 }, { x: 500, y: 620 });
     await sleep(600);
   }
   assert.ok(button && button.x > 80 && button.x < 1200, `compare button reachable (${JSON.stringify(button)})`);
   await sleep(600);
-  button = await page.evaluate(locate, "Compare_btn");
+  button = await inPage(page, locate, "Compare_btn");
   await page.touchscreen.tap(button.x, button.y);
   const box = await until(page, "the compare screen", 20, locate, "ans_obj");
   await sleep(4500);  // both groups come in
@@ -272,3 +340,312 @@ test("compare opens from the scrolled home screen and takes the right sign", asy
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// --- Installed, offline, updated --------------------------------------------------------------
+
+// Resolves once this page's build is kept by the service worker, which controls the page.
+async function keptForOffline(page) {
+  await until(page, "the service worker in charge", 60, async () => {
+    if (!navigator.serviceWorker.controller) return false;
+    return (await caches.keys()).includes("numbloom-" + window.numbloomBuild);
+  });
+}
+
+// A browser profile of its own: no saved progress, no service worker, no cache.
+async function freshContext() {
+  return browser.createBrowserContext();
+}
+
+test("the page is installable, with a manifest that matches the loading screen", async () => {
+  // The browser's own profile: a private one cannot install anything.
+  const page = await open(1280, 720);
+  await reachHome(page);
+  await keptForOffline(page);
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors, []);
+  const { url, data } = await cdp.send("Page.getAppManifest");
+  assert.equal(url, site.url + "manifest.webmanifest");
+  const manifest = JSON.parse(data);
+  assert.equal(manifest.name, "Numbloom");
+  assert.equal(manifest.short_name, "Numbloom");
+  assert.equal(manifest.display, "fullscreen");
+  assert.equal(manifest.orientation, "landscape");
+  // The colours of the sky the loading screen starts from.
+  assert.equal(manifest.theme_color, "#7ec8f0");
+  assert.equal(manifest.background_color, "#7ec8f0");
+  assert.equal(await inPage(page, () => getComputedStyle(document.body).backgroundColor), "rgb(126, 200, 240)");
+  // Each icon is served, is the size it says, and the maskable one fills its square to the corner.
+  const icons = await inPage(page, async (list) => {
+    const out = [];
+    for (const icon of list) {
+      const img = new Image();
+      img.src = icon.src;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      out.push({ size: `${img.width}x${img.height}`, purpose: icon.purpose, cornerAlpha: g.getImageData(0, 0, 1, 1).data[3] });
+    }
+    return out;
+  }, manifest.icons);
+  assert.deepEqual(icons, [
+    { size: "192x192", purpose: "any", cornerAlpha: 0 },
+    { size: "512x512", purpose: "any", cornerAlpha: 0 },
+    { size: "512x512", purpose: "maskable", cornerAlpha: 255 },
+  ]);
+  await page.close();
+});
+
+// Drags each number onto the box until one wins, then waits for the win panel.
+async function winCounting(page, dragWith = drag) {
+  const box = await until(page, "the counting screen", 20, locate, "ans_obj");
+  await sleep(2500);  // the question comes in
+  const names = [...Array(9).keys()].map((k) => `mcq_countNo[${k}]`);
+  for (let round = 0; round < 2; round++)
+    for (const name of names) {
+      const piece = await inPage(page, locate, name);
+      if (!piece) continue;
+      const from = await inPage(page, () => window.numbloomLog.length);
+      await dragWith(page, piece, box);
+      const verdict = await until(page, "the answer's verdict", 5, (n) =>
+        window.numbloomLog.slice(n).find((l) => l === "CORRECT" || l === "WRONG"), from).catch(() => null);
+      if (verdict === "CORRECT") {
+        await until(page, "the win panel", 5, locate, "Win_Panel");
+        return true;
+      }
+      await sleep(1200);
+    }
+  return false;
+}
+
+test("after one visit the game starts and plays with the network gone", async () => {
+  const context = await freshContext();
+  try {
+    await playOffline(context);
+  } finally {
+    await context.close();
+  }
+});
+
+async function playOffline(context) {
+  const page = await open(1280, 720, { context });
+  await reachHome(page);
+  await keptForOffline(page);
+  const build = await inPage(page, () => window.numbloomBuild);
+
+  await page.setOfflineMode(true);
+  page.requests.length = 0;
+  await page.reload();
+  assert.equal(await inPage(page, () => window.numbloomBuild), build);
+  const home = await reachHome(page);
+  await sleep(1500);
+  await page.touchscreen.tap(home.x, home.y);
+  assert.ok(await winCounting(page), "a counting question is won offline");
+  assert.deepEqual(page.errors, []);
+  // Everything came from the service worker's cache: with the network gone, nothing else could.
+  assert.ok(page.requests.some((u) => u.includes("numbloom.data?v=" + build)), "the assets were asked for");
+}
+
+test("a new build served over the old one is taken at the next visit, progress kept", async () => {
+  // A copy of the build, served on a port of its own, that the test can replace.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "numbloom-update-"));
+  fs.cpSync(app, dir, { recursive: true });
+  const own = await serve(dir, 0);
+  const context = await freshContext();
+  try {
+    const page = await openHome(1280, 720, { context, url: own.url });
+    await keptForOffline(page);
+    const first = await inPage(page, () => window.numbloomBuild);
+    const saves = await inPage(page, () => Module.numbloomSaves || 0);
+    const music = await inPage(page, locate, "music_btn");
+    await page.mouse.click(music.x, music.y);
+    await until(page, "music switched off", 5, locate, "music_btn/off");
+    await until(page, "the setting saved", 5, (n) => (Module.numbloomSaves || 0) > n, saves);
+
+    // The next build: a changed page script, stamped as the build does it.
+    fs.appendFileSync(path.join(dir, "page.js"), "\n// the next build\n");
+    const second = stamp(path.join(root, "platform/sdl/page"), dir).version;
+    assert.notEqual(second, first);
+
+    await page.goto(own.url);
+    assert.equal(await inPage(page, () => window.numbloomBuild), second);
+    await reachHome(page);
+    await sleep(500);
+    assert.ok(await inPage(page, locate, "music_btn/off"), "music is still off in the new build");
+    // The new build replaces the old one whole: only its cache is left.
+    await keptForOffline(page);
+    await until(page, "the old build's cache gone", 10, async (v) =>
+      JSON.stringify(await caches.keys()) === JSON.stringify(["numbloom-" + v]), second);
+
+    // And it is the one that plays offline.
+    await page.setOfflineMode(true);
+    await page.reload();
+    assert.equal(await inPage(page, () => window.numbloomBuild), second);
+    await reachHome(page);
+    assert.ok(await inPage(page, locate, "music_btn/off"), "music is still off offline");
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+    await new Promise((r) => own.server.close(r));
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// --- Touch on a phone ---------------------------------------------------------------------------
+
+// Touch points go in as the touch screen sends them: finger `id` down, moved, up.
+async function touch(cdp, type, points) {
+  await cdp.send("Input.dispatchTouchEvent", {
+    type,
+    touchPoints: points.map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 6, radiusY: 6, force: 1 })),
+  });
+}
+
+// One finger from `from` to `to` in a few steps; `hold` is a second finger already down (or none).
+async function touchDrag(page, from, to) {
+  const cdp = page.cdp || (page.cdp = await page.createCDPSession());
+  await touch(cdp, "touchStart", [[1, from]]);
+  for (let s = 1; s <= 12; s++) {
+    await touch(cdp, "touchMove", [[1, { x: from.x + ((to.x - from.x) * s) / 12, y: from.y + ((to.y - from.y) * s) / 12 }]]);
+    await sleep(16);
+  }
+  await sleep(100);
+  await touch(cdp, "touchEnd", []);
+}
+
+test("on a phone the game plays with touch, and nothing scrolls or zooms", async () => {
+  const context = await freshContext();
+  try {
+    await playOnPhone(context);
+  } finally {
+    await context.close();
+  }
+});
+
+async function playOnPhone(context) {
+  const page = await open(891, 411, { context, phone: true });
+  const home = await reachHome(page);
+  await sleep(1500);
+  assert.ok(await inPage(page, () => matchMedia("(pointer: coarse)").matches), "a touch screen");
+  await page.touchscreen.tap(home.x, home.y);
+  const box = await until(page, "the counting screen", 20, locate, "ans_obj");
+  await sleep(2500);
+
+  // A finger resting on the screen (a hand holding the tablet): a second finger cannot drag a
+  // number meanwhile, only the first finger down counts.
+  const cdp = page.cdp || (page.cdp = await page.createCDPSession());
+  const piece = await until(page, "a number to touch", 20, () => {
+    for (let k = 0; k < 9; k++) if (window.numbloomLocate(`mcq_countNo[${k}]`)) return `mcq_countNo[${k}]`;
+    return null;
+  });
+  const from = await inPage(page, locate, piece);
+  await sleep(1000);  // the number has landed in its place
+  const rest = await inPage(page, () => {
+    const inside = (p, c) => p.x >= c.x - 10 && p.x <= c.x + c.w + 10 && p.y >= c.y - 10 && p.y <= c.y + c.h + 10;
+    const controls = window.numbloomControls();
+    for (let y = 0.2; y < 0.9; y += 0.1)
+      for (let x = 0.05; x < 0.95; x += 0.1) {
+        const p = { x: x * innerWidth, y: y * innerHeight };
+        if (!controls.some((c) => inside(p, c))) return p;
+      }
+    return null;
+  });
+  assert.ok(rest, "a place with no control for the resting finger");
+  await touch(cdp, "touchStart", [[1, rest]]);
+  await touch(cdp, "touchStart", [[1, rest], [2, from]]);
+  for (let s = 1; s <= 10; s++) {
+    await touch(cdp, "touchMove", [[1, rest], [2, { x: from.x + s * 8, y: from.y - s * 12 }]]);
+    await sleep(16);
+  }
+  await sleep(200);
+  const stayed = await inPage(page, locate, piece);
+  assert.ok(Math.abs(stayed.x - from.x) < 2 && Math.abs(stayed.y - from.y) < 2,
+    `the second finger moved nothing (${JSON.stringify(from)} -> ${JSON.stringify(stayed)})`);
+  await touch(cdp, "touchEnd", []);
+  await sleep(1500);
+
+  assert.ok(await winCounting(page, touchDrag), "a counting question is won by touch");
+  const view = await inPage(page, () => ({ x: scrollX, y: scrollY, scale: visualViewport.scale,
+    selected: String(getSelection()) }));
+  assert.deepEqual(view, { x: 0, y: 0, scale: 1, selected: "" });
+  await screenshot(page, "counting_won_phone.png");
+  assert.deepEqual(page.errors, []);
+}
+
+// --- The full-screen button ---------------------------------------------------------------------
+
+// The button's box in page pixels, or null while it is hidden.
+const buttonBox = () => {
+  const b = document.getElementById("fullscreen");
+  if (b.hidden || getComputedStyle(b).display === "none") return null;
+  const r = b.getBoundingClientRect();
+  return { x: r.left, y: r.top, w: r.width, h: r.height };
+};
+
+// Fails if the button overlaps a control of the screen shown; each control's middle must reach
+// the game, not the button.
+async function checkNothingCovered(page, where) {
+  const { button, controls, hits } = await inPage(page, () => {
+    const controls = window.numbloomControls();
+    const hits = controls.map((c) => document.elementFromPoint(c.x + c.w / 2, c.y + c.h / 2)?.id || null);
+    const b = document.getElementById("fullscreen");
+    const r = b.getBoundingClientRect();
+    const shown = !b.hidden && getComputedStyle(b).display !== "none";
+    return { button: shown ? { x: r.left, y: r.top, w: r.width, h: r.height } : null, controls, hits };
+  });
+  assert.ok(controls.length > 0, `${where}: the game lists its controls`);
+  if (button)
+    for (const c of controls)
+      assert.ok(c.x >= button.x + button.w || button.x >= c.x + c.w || c.y >= button.y + button.h || button.y >= c.y + c.h,
+        `${where}: the button ${JSON.stringify(button)} covers a control ${JSON.stringify(c)}`);
+  for (const [i, id] of hits.entries())
+    if (id !== null) assert.equal(id, "canvas", `${where}: a touch on control ${JSON.stringify(controls[i])} reaches the game`);
+  return button;
+}
+
+test("the full-screen button covers no control from 4:3 to 21:9, and goes in full screen", async () => {
+  const context = await freshContext();
+  try {
+    await checkButtonPlaces(context);
+  } finally {
+    await context.close();
+  }
+});
+
+async function checkButtonPlaces(context) {
+  const sizes = [[1024, 768, false, "4x3"], [1280, 720, false, "16x9"], [1680, 720, false, "21x9"], [891, 411, true, "phone"]];
+  let shown = 0;
+  for (const [w, h, phone, name] of sizes) {
+    const page = await openHome(w, h, { context, phone });
+    if (await checkNothingCovered(page, `home ${name}`)) shown++;
+    const home = await inPage(page, locate, "Counting_btn");
+    await page.touchscreen.tap(home.x, home.y);
+    await until(page, "the counting screen", 20, locate, "ans_obj");
+    await sleep(3000);  // the question and the boy come in
+    const button = await checkNothingCovered(page, `counting ${name}`);
+    if (button) shown++;
+    // Nor over the boy who cheers the child on.
+    const boy = await inPage(page, locate, "Count_Charecter");
+    if (button && boy)
+      assert.ok(!(boy.x >= button.x - 40 && boy.x <= button.x + button.w + 40 && boy.y >= button.y - 40 && boy.y <= button.y + button.h + 40),
+        `counting ${name}: the button ${JSON.stringify(button)} sits on the boy ${JSON.stringify(boy)}`);
+    await screenshot(page, `counting_${name}.png`);
+    await page.close();
+  }
+  assert.ok(shown > 0, "the button has a free place somewhere");
+
+  // In full screen it is not needed, and goes.
+  const page = await openHome(1280, 720, { context });
+  const button = await until(page, "the button shown", 5, buttonBox);
+  await page.mouse.click(button.x + button.w / 2, button.y + button.h / 2);
+  await until(page, "full screen", 5, () => !!document.fullscreenElement);
+  await sleep(600);
+  const after = await inPage(page, () => {
+    const b = document.getElementById("fullscreen");
+    return { hidden: b.hidden, display: getComputedStyle(b).display, pressed: document.body.className };
+  });
+  assert.deepEqual(after, { hidden: true, display: "none", pressed: "" });
+}

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tools/web/env.sh
 
-bash tools/deps.sh emscripten dpkg-dev
+bash tools/deps.sh emscripten dpkg-dev pngquant fonttools
 bash tools/web/deps.sh
 # The assets are the same for every build: reuse the desktop build's instead of making them again.
 if [ ! -d build/web/assets ] && [ -d build/default/assets ]; then
