@@ -94,7 +94,7 @@ rows() { tail -n +2 "$1" | grep -v '^[[:space:]]*$' || true; }
 # --- voices --------------------------------------------------------------------
 # The mix and the meter shape every clip, voices and sounds alike.
 mix_key=$(cat "$LIB/common.sh" "$LIB/mix.sh" "$HERE/loudness.js" | hash)
-voice_key=$(printf '%s\0' "$mix_key" "$(cat "$LIB/voice.sh")" | hash)
+voice_key=$(printf '%s\0' "$mix_key" "$(cat "$LIB/voice.sh" "$HERE/voice_stats.js")" | hash)
 declare -A clip_ids=()
 todo=0
 : >"$STAMPS/voice.jobs"
