@@ -8,6 +8,7 @@
 
 #include "app/catalogue/catalogue.h"
 #include "core/frame/scenes.h"
+#include "parental/parent_gate.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
 #include "platform/sdl/frontend.h"
@@ -270,17 +271,26 @@ static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
           return true;
         });
   }
-  // What a grown-up does: read a code label and tap the digit button it names.
+  // What a grown-up does: read a code label and tap the digit button whose word names it.
   driver.add_command("tap-digit", [&driver](const std::vector<std::string>& w, std::string& error) {
     if (w.size() != 2) return error = "usage: tap-digit LABEL", false;
     Object* label = driver.resolve(w[1], error);
     if (!label) return false;
     const auto* text = label->get<Text>();
-    if (!text || text->text().empty()) return error = w[1] + " shows no digit", false;
-    Object* button = driver.resolve("Code_Parent/code_num[" + text->text() + "]", error);
-    if (!button) return false;
-    driver.tap(*button);
-    return true;
+    const std::string shown = text ? text->text() : std::string();
+    if (shown.size() != 1 || shown[0] < '0' || shown[0] > '9')
+      return error = w[1] + " shows no digit", false;
+    Object* buttons = driver.resolve("Code_Parent", error);
+    if (!buttons) return false;
+    for (auto& button : buttons->children()) {
+      Object* word = button->removing() ? nullptr : button->find_child("word");
+      const auto* word_text = word ? word->get<Text>() : nullptr;
+      if (word_text && parental::digit_of_word(word_text->text()) == shown[0] - '0') {
+        driver.tap(*button);
+        return true;
+      }
+    }
+    return error = "no digit button reads " + shown, false;
   });
 }
 
