@@ -205,13 +205,13 @@ async function drag(page, from, to) {
 
 // Drags each shown piece of `names` onto `box` until the game says "CORRECT"; false when none is.
 // A drop the game ignores (pieces still arriving on a slow machine) is tried again once.
-async function answerUntilRight(page, names, box) {
+async function answerUntilRight(page, names, box, dragWith = drag) {
   for (let round = 0; round < 2; round++)
     for (const name of names) {
       const piece = await inPage(page, locate, name);
       if (!piece) continue;
       const from = await inPage(page, () => window.numbloomLog.length);
-      await drag(page, piece, box);
+      await dragWith(page, piece, box);
       const verdict = await until(page, "the answer's verdict", 5, (n) =>
         window.numbloomLog.slice(n).find((l) => l === "CORRECT" || l === "WRONG"), from).catch(() => null);
       if (verdict === "CORRECT") return true;
@@ -284,6 +284,19 @@ test("the page plays from the intro through a won counting question", async (t) 
   assert.ok(won, "one of the numbers wins");
   await until(page, "the win panel", 5, locate, "Win_Panel");
   await screenshot(page, "counting_won_16x9.png");
+
+  // Behind another tab the game falls silent, its audio clock stopped; in front again it plays on.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await until(page, "the sound paused", 5, () => document.hidden && Module.SDL2.audioContext.state === "suspended");
+  const clock = await inPage(page, () => Module.SDL2.audioContext.currentTime);
+  await sleep(600);
+  assert.equal(await inPage(page, () => Module.SDL2.audioContext.currentTime), clock);
+  await other.close();
+  await page.bringToFront();
+  await until(page, "the sound back", 5, () => !document.hidden && Module.SDL2.audioContext.state === "running");
+  await sleep(300);
+  assert.ok(await inPage(page, () => Module.SDL2.audioContext.currentTime) > clock, "the audio clock runs again");
   assert.deepEqual(page.errors, []);
   // The page's own files and nothing else.
   const elsewhere = page.requests.filter((u) => !u.startsWith(site.url) && !u.startsWith("data:"));
@@ -351,9 +364,15 @@ async function keptForOffline(page) {
   });
 }
 
-// A browser profile of its own: no saved progress, no service worker, no cache.
-async function freshContext() {
-  return browser.createBrowserContext();
+// Runs `play(context)` in a browser profile of its own (no saved progress, no service worker, no
+// cache), closed afterwards whatever happens.
+async function inFreshContext(play) {
+  const context = await browser.createBrowserContext();
+  try {
+    return await play(context);
+  } finally {
+    await context.close();
+  }
 }
 
 test("the page is installable, with a manifest that matches the loading screen", async () => {
@@ -404,31 +423,12 @@ async function winCounting(page, dragWith = drag) {
   const box = await until(page, "the counting screen", 20, locate, "ans_obj");
   await sleep(2500);  // the question comes in
   const names = [...Array(9).keys()].map((k) => `mcq_countNo[${k}]`);
-  for (let round = 0; round < 2; round++)
-    for (const name of names) {
-      const piece = await inPage(page, locate, name);
-      if (!piece) continue;
-      const from = await inPage(page, () => window.numbloomLog.length);
-      await dragWith(page, piece, box);
-      const verdict = await until(page, "the answer's verdict", 5, (n) =>
-        window.numbloomLog.slice(n).find((l) => l === "CORRECT" || l === "WRONG"), from).catch(() => null);
-      if (verdict === "CORRECT") {
-        await until(page, "the win panel", 5, locate, "Win_Panel");
-        return true;
-      }
-      await sleep(1200);
-    }
-  return false;
+  if (!(await answerUntilRight(page, names, box, dragWith))) return false;
+  await until(page, "the win panel", 5, locate, "Win_Panel");
+  return true;
 }
 
-test("after one visit the game starts and plays with the network gone", async () => {
-  const context = await freshContext();
-  try {
-    await playOffline(context);
-  } finally {
-    await context.close();
-  }
-});
+test("after one visit the game starts and plays with the network gone", () => inFreshContext(playOffline));
 
 async function playOffline(context) {
   const page = await open(1280, 720, { context });
@@ -454,45 +454,47 @@ test("a new build served over the old one is taken at the next visit, progress k
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "numbloom-update-"));
   fs.cpSync(app, dir, { recursive: true });
   const own = await serve(dir, 0);
-  const context = await freshContext();
   try {
-    const page = await openHome(1280, 720, { context, url: own.url });
-    await keptForOffline(page);
-    const first = await inPage(page, () => window.numbloomBuild);
-    const saves = await inPage(page, () => Module.numbloomSaves || 0);
-    const music = await inPage(page, locate, "music_btn");
-    await page.mouse.click(music.x, music.y);
-    await until(page, "music switched off", 5, locate, "music_btn/off");
-    await until(page, "the setting saved", 5, (n) => (Module.numbloomSaves || 0) > n, saves);
-
-    // The next build: a changed page script, stamped as the build does it.
-    fs.appendFileSync(path.join(dir, "page.js"), "\n// the next build\n");
-    const second = stamp(path.join(root, "platform/sdl/page"), dir).version;
-    assert.notEqual(second, first);
-
-    await page.goto(own.url);
-    assert.equal(await inPage(page, () => window.numbloomBuild), second);
-    await reachHome(page);
-    await sleep(500);
-    assert.ok(await inPage(page, locate, "music_btn/off"), "music is still off in the new build");
-    // The new build replaces the old one whole: only its cache is left.
-    await keptForOffline(page);
-    await until(page, "the old build's cache gone", 10, async (v) =>
-      JSON.stringify(await caches.keys()) === JSON.stringify(["numbloom-" + v]), second);
-
-    // And it is the one that plays offline.
-    await page.setOfflineMode(true);
-    await page.reload();
-    assert.equal(await inPage(page, () => window.numbloomBuild), second);
-    await reachHome(page);
-    assert.ok(await inPage(page, locate, "music_btn/off"), "music is still off offline");
-    assert.deepEqual(page.errors, []);
+    await inFreshContext((context) => takeUpdate(context, own.url, dir));
   } finally {
-    await context.close();
     await new Promise((r) => own.server.close(r));
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+async function takeUpdate(context, url, dir) {
+  const page = await openHome(1280, 720, { context, url });
+  await keptForOffline(page);
+  const first = await inPage(page, () => window.numbloomBuild);
+  const saves = await inPage(page, () => Module.numbloomSaves || 0);
+  const music = await inPage(page, locate, "music_btn");
+  await page.mouse.click(music.x, music.y);
+  await until(page, "music switched off", 5, locate, "music_btn/off");
+  await until(page, "the setting saved", 5, (n) => (Module.numbloomSaves || 0) > n, saves);
+
+  // The next build: a changed page script, stamped as the build does it.
+  fs.appendFileSync(path.join(dir, "page.js"), "\n// the next build\n");
+  const second = stamp(path.join(root, "platform/sdl/page"), dir).version;
+  assert.notEqual(second, first);
+
+  await page.goto(url);
+  assert.equal(await inPage(page, () => window.numbloomBuild), second);
+  await reachHome(page);
+  await sleep(500);
+  assert.ok(await inPage(page, locate, "music_btn/off"), "music is still off in the new build");
+  // The new build replaces the old one whole: only its cache is left.
+  await keptForOffline(page);
+  await until(page, "the old build's cache gone", 10, async (v) =>
+    JSON.stringify(await caches.keys()) === JSON.stringify(["numbloom-" + v]), second);
+
+  // And it is the one that plays offline.
+  await page.setOfflineMode(true);
+  await page.reload();
+  assert.equal(await inPage(page, () => window.numbloomBuild), second);
+  await reachHome(page);
+  assert.ok(await inPage(page, locate, "music_btn/off"), "music is still off offline");
+  assert.deepEqual(page.errors, []);
+}
 
 // --- Touch on a phone ---------------------------------------------------------------------------
 
@@ -516,14 +518,7 @@ async function touchDrag(page, from, to) {
   await touch(cdp, "touchEnd", []);
 }
 
-test("on a phone the game plays with touch, and nothing scrolls or zooms", async () => {
-  const context = await freshContext();
-  try {
-    await playOnPhone(context);
-  } finally {
-    await context.close();
-  }
-});
+test("on a phone the game plays with touch, and nothing scrolls or zooms", () => inFreshContext(playOnPhone));
 
 async function playOnPhone(context) {
   const page = await open(891, 411, { context, phone: true });
@@ -606,14 +601,7 @@ async function checkNothingCovered(page, where) {
   return button;
 }
 
-test("the full-screen button covers no control from 4:3 to 21:9, and goes in full screen", async () => {
-  const context = await freshContext();
-  try {
-    await checkButtonPlaces(context);
-  } finally {
-    await context.close();
-  }
-});
+test("the full-screen button covers no control from 4:3 to 21:9, and goes in full screen", () => inFreshContext(checkButtonPlaces));
 
 async function checkButtonPlaces(context) {
   const sizes = [[1024, 768, false, "4x3"], [1280, 720, false, "16x9"], [1680, 720, false, "21x9"], [891, 411, true, "phone"]];

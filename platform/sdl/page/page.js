@@ -41,8 +41,8 @@
   // Where the full-screen button may go, in order of choice: corners, then the middles of the top
   // and bottom edges. It takes the first place that no control of the screen shown reaches (the
   // game tells where they are), keeps a place while it stays free, and hides when none is.
-  var margin = 8, gap = 6;
-  var spots = [[1, 0], [0, 0], [1, 1], [0, 1], [0.5, 0], [0.5, 1]];
+  var margin = 8, gap = 12;
+  var spots = [[1, 0], [0, 0], [0, 1], [1, 1], [0.5, 0], [0.5, 1]];
   var spot = -1;
   var controls = function () {
     var list = Module.calledRun ? Module.ccall("numbloom_controls", "string", [], []) : "";
