@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libpixman-1-dev
   clang-format
   libcurl4-openssl-dev libcpp-httplib-dev libmosquitto-dev mosquitto libnotify-dev libssl-dev
   librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika

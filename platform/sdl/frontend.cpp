@@ -167,6 +167,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
     // Everything on screen stays cached however little is drawn again, so what left the screen
     // can go soon: a second of animation, some seconds of slow drift.
     drawing.idle_frames = 60;
+    drawing.target = screen.surface();
     Renderer renderer(screen.renderer(), options.assets_dir, log, drawing);
     RedrawTracker redraw([&renderer](const DrawItem& item) { return renderer.bounds(item); });
     EventRouter router(engine.input());
@@ -208,7 +209,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
       if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
       while (SDL_PollEvent(&event)) handle(event);
       if (!running) return false;
-      if (resized && screen.refit()) renderer.retarget(screen.renderer());
+      if (resized && screen.refit()) renderer.retarget(screen.renderer(), screen.surface());
       drawable = screen.size();
       device.set_screen_size(drawable);
 
@@ -301,11 +302,14 @@ bool Screenshots::save(Engine& engine, const std::string& path, std::string& err
       error = std::string("cannot make a software renderer: ") + SDL_GetError();
       return false;
     }
-    if (d.renderer)
-      d.renderer->retarget(sdl);
-    else
-      d.renderer = std::make_unique<Renderer>(sdl, m_assets,
-                                              [&d](std::string_view line) { d.engine->log(line); });
+    if (d.renderer) {
+      d.renderer->retarget(sdl, target.get());
+    } else {
+      Renderer::Options options;
+      options.target = target.get();
+      d.renderer = std::make_unique<Renderer>(
+          sdl, m_assets, [&d](std::string_view line) { d.engine->log(line); }, options);
+    }
     if (d.sdl) SDL_DestroyRenderer(d.sdl);
     d.sdl = sdl;
     d.target = std::move(target);

@@ -197,6 +197,7 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Op
       m_texts(options.idle_frames, kTextBudget,
               [](TextTexture& t) { destroy_texture(t.texture); }) {
   read_renderer_info();
+  if (m_software) m_comp = Compositor::on(options.target);
   m_ttf = TTF_Init() == 0;
   if (!m_ttf) report_missing(std::string("Text cannot be drawn: ") + TTF_GetError());
 }
@@ -220,12 +221,23 @@ void Renderer::read_renderer_info() {
   }
 }
 
-void Renderer::retarget(SDL_Renderer* renderer) {
+void Renderer::retarget(SDL_Renderer* renderer, SDL_Surface* target) {
   m_scaled.clear();
   m_texts.clear();
   for (auto& [name, s] : m_sprites) destroy_texture(s.texture);
   m_renderer = renderer;
   read_renderer_info();
+  const bool was_compositing = compositing();
+  m_comp = m_software ? Compositor::on(target) : nullptr;
+  // Sources are kept premultiplied for compositing only.
+  if (compositing() != was_compositing) m_sprites.clear();
+}
+
+void Renderer::set_clip(const SDL_Rect* clip) {
+  if (m_comp)
+    m_comp->set_clip(clip);
+  else
+    SDL_RenderSetClipRect(m_renderer, clip);
 }
 
 void Renderer::report_missing(const std::string& what) {
@@ -266,8 +278,14 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
   m_offset = offset;
   // A full-screen opaque backdrop hides whatever a clear would leave.
   if (items.empty() || !covers_screen(items.front())) {
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
+    int w = 0, h = 0;
+    if (m_comp && SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0) {
+      m_comp->set_clip(nullptr);
+      m_comp->fill({0, 0, w, h}, {0, 0, 0, 255});
+    } else {
+      SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+      SDL_RenderClear(m_renderer);
+    }
   }
   draw_over(items, offset);
 }
@@ -329,11 +347,15 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
               static_cast<int>(area.h)};
     if (m_area.w <= 0 || m_area.h <= 0) continue;
     m_in_area = true;
-    SDL_RenderSetClipRect(m_renderer, &m_area);
+    set_clip(&m_area);
     if (items.empty() || !covers(items.front(), area)) {
-      SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-      SDL_RenderFillRect(m_renderer, &m_area);
+      if (m_comp) {
+        m_comp->fill(m_area, {0, 0, 0, 255});
+      } else {
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderFillRect(m_renderer, &m_area);
+      }
     }
     for (std::size_t i = 0; i < items.size(); ++i)
       if (reach[i].intersects(area)) draw_visible(items[i], out_w, out_h);
@@ -343,18 +365,18 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
                      [&](const Rect& a) { return reach[i].intersects(a); }))
       keep(items[i]);
   m_in_area = false;
-  SDL_RenderSetClipRect(m_renderer, nullptr);
+  set_clip(nullptr);
 }
-
-namespace {
 
 // Art with an alpha channel gets its colour baked into the scaled copy: a tinted or faded blit is
-// SDL's slowest path, a plain one with per-texel alpha among its fastest.
-std::uint32_t tint_for(const DrawItem& item, bool opaque) {
-  return opaque ? 0xffffffffu : pack(item.color);
+// SDL's slowest path, a plain one with per-texel alpha among its fastest. Compositing fades
+// cost nothing extra, so only a colour is baked in, and a fade reuses the copy.
+std::uint32_t Renderer::tint_for(const DrawItem& item, bool opaque) const {
+  if (!m_comp) return opaque ? kUntinted : pack(item.color);
+  Color c = item.color;
+  c.a = 1;
+  return pack(c);  // white is kUntinted
 }
-
-}  // namespace
 
 void Renderer::keep(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Text) {
@@ -406,6 +428,13 @@ void Renderer::draw_rect(const DrawItem& item) {
   Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
   const SDL_Color c{to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b),
                     to_byte(item.color.a)};
+  if (item.rotation == 0 && m_comp) {
+    const Rect s = snapped(r);
+    m_comp->fill({static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.w),
+                  static_cast<int>(s.h)},
+                 {c.r, c.g, c.b, c.a});
+    return;
+  }
   if (item.rotation == 0) {
     SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
@@ -425,6 +454,11 @@ void Renderer::draw_rect(const DrawItem& item) {
                      c0.y + corners[i].x * sn + corners[i].y * cs};
     v[i].color = c;
     v[i].tex_coord = {0, 0};
+  }
+  if (m_comp) {
+    const SDL_FPoint quad[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+    m_comp->fill_quad(quad, {c.r, c.g, c.b, c.a});
+    return;
   }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(m_renderer, nullptr, v, 4, indices, 6);
@@ -504,12 +538,15 @@ Renderer::Sprite* Renderer::sprite(const std::string& name) {
                                    std::max(1, static_cast<int>(fit.h)));
     if (reduced) argb = std::move(reduced);
   }
-  bleed_edges(argb.get());
+  // Premultiplied texels need no bleeding: a transparent one adds nothing when filtered.
+  if (!m_comp) bleed_edges(argb.get());
   s.opaque = fully_opaque(argb.get());
   if (s.opaque && m_software) {
     // Without alpha, in the target's own format, drawing it is a plain copy of rows.
     if (SurfacePtr plain{SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0)})
       argb = std::move(plain);
+  } else if (m_comp) {
+    premultiply(argb.get());
   }
   s.w = argb->w;
   s.h = argb->h;
@@ -554,7 +591,7 @@ const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite
   if (crop) {
     // Transparent margins cost a blend per texel on every frame; most art has some.
     entry.crop = visible_box(scaled.get());
-    if (entry.crop.w == 0) return &m_scaled.insert(key, entry, 0);
+    if (entry.crop.w == 0) return &m_scaled.insert(key, std::move(entry), 0);
     if (entry.crop.w * entry.crop.h < w * h) {
       SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, entry.crop.w, entry.crop.h, 32,
                                                      scaled->format->format));
@@ -566,10 +603,15 @@ const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite
     // A landscape layer is solid below its skyline: those rows are copied, not blended.
     std::tie(entry.solid_y, entry.solid_h) = solid_rows(scaled.get());
   }
-  entry.texture = make_texture(m_renderer, scaled.get());
-  if (!entry.texture) return nullptr;
-  return &m_scaled.insert(
-      key, entry, static_cast<std::size_t>(scaled->w) * static_cast<std::size_t>(scaled->h) * 4);
+  const std::size_t cost =
+      static_cast<std::size_t>(scaled->w) * static_cast<std::size_t>(scaled->h) * 4;
+  if (m_comp) {
+    entry.picture = std::move(scaled);
+  } else {
+    entry.texture = make_texture(m_renderer, scaled.get());
+    if (!entry.texture) return nullptr;
+  }
+  return &m_scaled.insert(key, std::move(entry), cost);
 }
 
 void Renderer::draw_image(const DrawItem& item) {
@@ -583,6 +625,7 @@ void Renderer::draw_image(const DrawItem& item) {
 
   const bool tiled = item.uv_offset != Vec2{} || repeat != Vec2{1, 1};
   SDL_Texture* tex = nullptr;
+  SDL_Surface* picture = nullptr;  // what is composited, instead of `tex`
   int tw = s->w, th = s->h;
   bool flipped_in_texture = false;
   bool tinted = false;
@@ -607,8 +650,9 @@ void Renderer::draw_image(const DrawItem& item) {
       if (const Scaled* scaled =
               scaled_texture(item.sprite, *s, static_cast<int>(w), static_cast<int>(h), item.flip_x,
                              !tiled && !s->opaque, tint)) {
-        if (!scaled->texture) return;
+        if (!scaled->texture && !scaled->picture) return;
         tex = scaled->texture;
+        picture = scaled->picture.get();
         tinted = scaled->tinted;
         from = scaled;
         tw = static_cast<int>(w);
@@ -618,22 +662,27 @@ void Renderer::draw_image(const DrawItem& item) {
       }
     }
   }
-  if (!tex) {
+  if (!tex && !picture) {
     if (!s->texture && !s->surface && !(s = with_source(item.sprite))) return;
     s->used = m_drawn;
-    tex = full_texture(*s);
+    if (m_comp)
+      picture = s->surface.get();
+    else
+      tex = full_texture(*s);
   }
-  if (!tex) return;
+  if (!tex && !picture) return;
 
-  const Uint8 alpha = tinted ? 255 : to_byte(item.color.a);
-  if (tinted)
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-  else
-    SDL_SetTextureColorMod(tex, to_byte(item.color.r), to_byte(item.color.g),
-                           to_byte(item.color.b));
-  SDL_SetTextureAlphaMod(tex, alpha);
-  SDL_SetTextureBlendMode(tex,
-                          s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const Uint8 alpha = tinted && !m_comp ? 255 : to_byte(item.color.a);
+  if (tex) {
+    if (tinted)
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+    else
+      SDL_SetTextureColorMod(tex, to_byte(item.color.r), to_byte(item.color.g),
+                             to_byte(item.color.b));
+    SDL_SetTextureAlphaMod(tex, alpha);
+    SDL_SetTextureBlendMode(tex,
+                            s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
 
   std::vector<TilePiece> pieces;
   std::vector<bool> solid;  // pieces drawn as a plain copy
@@ -667,16 +716,23 @@ void Renderer::draw_image(const DrawItem& item) {
     SDL_Rect c{x0, y0, static_cast<int>(std::ceil(r.x + r.w)) - x0,
                static_cast<int>(std::ceil(r.y + r.h)) - y0};
     if (m_in_area && !SDL_IntersectRect(&c, &m_area, &c)) return;
-    SDL_RenderSetClipRect(m_renderer, &c);
+    set_clip(&c);
   }
   const SDL_RendererFlip flip =
       item.flip_x && !flipped_in_texture ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
   const Vec2 centre = r.center();
+  // Compositing, a colour not baked in multiplies while drawing.
+  const Rgba8 colour =
+      tinted ? Rgba8{255, 255, 255, alpha}
+             : Rgba8{to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b), alpha};
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const TilePiece& p = pieces[i];
     const SDL_Rect src{p.sx, p.sy, p.sw, p.sh};
     const SDL_FRect dst = frect(p.dst);
-    if (i < solid.size() && solid[i]) {
+    if (picture) {
+      m_comp->draw(picture, src, dst, item.rotation, {centre.x, centre.y}, flip != SDL_FLIP_NONE,
+                   colour, i < solid.size() && solid[i]);
+    } else if (i < solid.size() && solid[i]) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
       SDL_RenderCopyF(m_renderer, tex, &src, &dst);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -687,7 +743,7 @@ void Renderer::draw_image(const DrawItem& item) {
       SDL_RenderCopyExF(m_renderer, tex, &src, &dst, item.rotation, &pivot, flip);
     }
   }
-  if (clip) SDL_RenderSetClipRect(m_renderer, m_in_area ? &m_area : nullptr);
+  if (clip) set_clip(m_in_area ? &m_area : nullptr);
 }
 
 TTF_Font* Renderer::font(bool bold, bool outline) {
@@ -754,12 +810,18 @@ const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px
     }
   }
   TextTexture t;
-  t.texture = make_texture(m_renderer, surface.get());
-  if (!t.texture) return nullptr;
   t.w = surface->w;
   t.h = surface->h;
   t.pad = pad;
-  return &m_texts.insert(key, t, static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4);
+  if (m_comp) {
+    premultiply(surface.get());
+    t.picture = std::move(surface);
+  } else {
+    t.texture = make_texture(m_renderer, surface.get());
+    if (!t.texture) return nullptr;
+  }
+  const std::size_t cost = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+  return &m_texts.insert(key, std::move(t), cost);
 }
 
 Vec2 Renderer::measure_text(const std::string& text, float px, bool bold) {
@@ -793,6 +855,12 @@ void Renderer::draw_text(const DrawItem& item) {
   if (!t) return;
   const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
   const SDL_FRect dst = text_place(item, *t);
+  if (t->picture) {
+    const Vec2 c = r.center();
+    m_comp->draw(t->picture.get(), {0, 0, t->w, t->h}, dst, item.rotation, {c.x, c.y}, false,
+                 {255, 255, 255, to_byte(item.color.a)});
+    return;
+  }
   SDL_SetTextureAlphaMod(t->texture, to_byte(item.color.a));
   if (item.rotation == 0) {
     SDL_RenderCopyF(m_renderer, t->texture, nullptr, &dst);
@@ -821,6 +889,7 @@ SurfacePtr render_items(const std::vector<DrawItem>& items, int width, int heigh
     return nullptr;
   }
   {
+    options.target = target.get();
     Renderer renderer(sdl, assets_dir, std::move(log), options);
     renderer.draw(items);
     SDL_RenderFlush(sdl);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/render.h"
+#include "platform/sdl/composite.h"
 #include "platform/sdl/frame_cache.h"
 
 namespace nb {
@@ -41,6 +42,9 @@ class Renderer {
     bool prescale = true;
     // Frames a cached text or scaled sprite may stay unused before it is released.
     std::uint64_t idle_frames = 180;
+    // The surface a software renderer draws on. Given, frames are composited straight into its
+    // pixels where this build can (Compositor), and through the renderer elsewhere.
+    SDL_Surface* target = nullptr;
   };
 
   // Larger images are refused with one log line: the largest of the game has 6.2 million.
@@ -64,14 +68,17 @@ class Renderer {
   // The pixels an item may touch, its text measured as it is drawn (for RedrawTracker).
   Rect bounds(const DrawItem& item);
   // Draws on another SDL renderer of the same kind from now on (the window surface was made
-  // anew): textures are made again, decoded images are kept.
-  void retarget(SDL_Renderer* renderer);
+  // anew), on `target` if it is a software renderer's surface: textures are made again, decoded
+  // images are kept.
+  void retarget(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
 
   // The size `text` takes at `px` pixels, without outline; zero when its font is missing.
   Vec2 measure_text(const std::string& text, float px, bool bold);
 
   bool software() const { return m_software; }
   bool prescaling() const { return m_software && m_options.prescale; }
+  // Frames go straight into the target's pixels (Options::target).
+  bool compositing() const { return m_comp != nullptr; }
   std::size_t cached_texts() const { return m_texts.size(); }
   std::size_t cached_scaled() const { return m_scaled.size(); }
 
@@ -86,11 +93,13 @@ class Renderer {
   };
   struct TextTexture {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;  // the whole texture
-    int pad = 0;       // outline width around the letters
+    SurfacePtr picture;  // instead of the texture while compositing
+    int w = 0, h = 0;    // the whole texture
+    int pad = 0;         // outline width around the letters
   };
   struct Scaled {
-    SDL_Texture* texture = nullptr;  // null: nothing visible at this size
+    SDL_Texture* texture = nullptr;  // null (and no picture): nothing visible at this size
+    SurfacePtr picture;              // instead of the texture while compositing
     SDL_Rect crop{};                 // the part of the w x h picture the texture holds
     bool tinted = false;             // the colour is in the texels already
     int solid_y = 0, solid_h = 0;    // rows of the texture with no transparency at all
@@ -105,6 +114,9 @@ class Renderer {
   void draw_rect(const DrawItem& item);
   void draw_image(const DrawItem& item);
   void draw_text(const DrawItem& item);
+  // The colour baked into a scaled copy of a sprite drawn as `item` (kUntinted for none).
+  std::uint32_t tint_for(const DrawItem& item, bool opaque) const;
+  void set_clip(const SDL_Rect* clip);
   Sprite* sprite(const std::string& name);
   // The sprite with its decoded source, decoding it again if it was let go.
   Sprite* with_source(const std::string& name);
@@ -129,6 +141,7 @@ class Renderer {
   LogFn m_log;
   Options m_options;
   bool m_software = false;
+  std::unique_ptr<Compositor> m_comp;
   int m_max_texture_w = 0, m_max_texture_h = 0;
   bool m_ttf = false;
   Vec2 m_offset;
