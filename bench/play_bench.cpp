@@ -23,10 +23,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/catalogue/catalogue.h"
 #include "app/launch.h"
 #include "bench/bench_util.h"
+#include "core/fish/fish_anim.h"
 #include "core/frame/prefs_keys.h"
 #include "core/frame/scenes.h"
 #include "platform/runtime.h"
@@ -44,6 +46,12 @@ double rss_mb() {
   long pages = 0, resident = 0;
   if (std::ifstream statm{"/proc/self/statm"}; !(statm >> pages >> resident)) return 0;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double cpu_seconds() {
@@ -94,22 +102,57 @@ struct Play {
     SDL_DestroyRenderer(sdl);
   }
 
+  // One frame the way the window draws it; true if anything was drawn.
+  bool frame(Tick dt) {
+    engine.frame(dt);
+    ++frames;
+    const Vec2 size{static_cast<float>(surface->w), static_cast<float>(surface->h)};
+    const std::vector<Rect> areas = redraw->update(build_draw_list(engine), {}, size);
+    renderer->set_scenes(engine.scene_index(), engine.coming_scene());
+    if (areas.empty()) return false;
+    ++redraws;
+    if (areas.front() == Rect{0, 0, size.x, size.y})
+      renderer->draw(redraw->items());
+    else
+      renderer->draw_areas(redraw->items(), areas);
+    SDL_RenderFlush(sdl);
+    return true;
+  }
+
+  // The fish transition to `scene`, a frame every refresh in real time as the window paces it
+  // (so that work handed off the frame loop gets the time it would have): the longest frame, in
+  // seconds, until the fish are gone.
+  // Wall time, and the frame loop's own CPU time (the part a busy machine cannot inflate).
+  struct Worst {
+    double wall = 0, cpu = 0;
+  };
+  Worst transition(int scene) {
+    auto* fish = app::FishAnim::instance_FishAnim.get();
+    if (!fish) return {};
+    fish->Next_Scene3(scene);
+    const Tick end = engine.now() + ticks_from_seconds(app::kSwimSeconds + 0.5);
+    const auto period = std::chrono::microseconds(1'000'000 / 60);
+    auto next = std::chrono::steady_clock::now();
+    Worst worst;
+    while (engine.now() < end) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpu0 = thread_cpu_seconds();
+      frame(kRefresh);
+      worst.cpu = std::max(worst.cpu, thread_cpu_seconds() - cpu0);
+      worst.wall =
+          std::max(worst.wall,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      next += period;
+      std::this_thread::sleep_until(next);
+    }
+    return worst;
+  }
+
   void play(double seconds) {
     const Tick end = engine.now() + ticks_from_seconds(seconds);
     Tick dt = kRefresh;
     while (engine.now() < end) {
-      engine.frame(dt);
-      ++frames;
-      const Vec2 size{static_cast<float>(surface->w), static_cast<float>(surface->h)};
-      const std::vector<Rect> areas = redraw->update(build_draw_list(engine), {}, size);
-      if (!areas.empty()) {
-        ++redraws;
-        if (areas.front() == Rect{0, 0, size.x, size.y})
-          renderer->draw(redraw->items());
-        else
-          renderer->draw_areas(redraw->items(), areas);
-        SDL_RenderFlush(sdl);
-      }
+      frame(dt);
       dt = std::clamp(engine.quiet_ticks(), kRefresh, kLongestWait);
     }
   }
@@ -257,6 +300,48 @@ void BM_PlayHomeWholeRedraw1080(benchmark::State& state) {
   state.counters["peak_rss_MB"] = bench::peak_rss_mb();
 }
 BENCHMARK(BM_PlayHomeWholeRedraw1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The worst frame of a change of scene on the software path: from the home screen into counting
+// and back, twice, the fish swimming over it; wall time and the frame loop's CPU time. Frames
+// above 33 ms (two refreshes) are what a child sees as a stall. Arguments: screen size.
+void BM_Transition(benchmark::State& state) {
+  if (!have_assets(state)) return;
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Play::Worst first, into, back;
+  auto worse = [](Play::Worst& a, Play::Worst b) {
+    a.wall = std::max(a.wall, b.wall), a.cpu = std::max(a.cpu, b.cpu);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<Play>(w, h, app::scene::Home);
+    play->play(4);
+    state.ResumeTiming();
+    // The first visit, then a second round trip, when what each scene drew is known.
+    worse(first, play->transition(app::scene::Counting));
+    play->play(2);
+    worse(back, play->transition(app::scene::Home));
+    play->play(2);
+    worse(into, play->transition(app::scene::Counting));
+    play->play(2);
+    worse(back, play->transition(app::scene::Home));
+    state.PauseTiming();
+    play.reset();
+    state.ResumeTiming();
+  }
+  state.counters["first_into_ms"] = 1000 * first.wall;
+  state.counters["first_into_cpu_ms"] = 1000 * first.cpu;
+  state.counters["into_ms"] = 1000 * into.wall;
+  state.counters["into_cpu_ms"] = 1000 * into.cpu;
+  state.counters["back_ms"] = 1000 * back.wall;
+  state.counters["back_cpu_ms"] = 1000 * back.cpu;
+  state.counters["peak_rss_MB"] = bench::peak_rss_mb();
+}
+BENCHMARK(BM_Transition)
+    ->Args({1600, 900})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The headless runner on a played counting script: each question gets the three pieces dragged to
 // the box in turn (the wrong ones go home, the right one wins), then the win panel runs its

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace nb::sdl {
 
@@ -142,10 +143,38 @@ class PixmanCompositor final : public Compositor {
       return;
     }
 
+    const double sx = to.w / from.w, sy = to.h / from.h;
+    const bool same_size = std::abs(sx - 1) < 1e-3 && std::abs(sy - 1) < 1e-3;
+    if (degrees != 0 && !(sx > 2 || sy > 2) && (!same_size || mirror)) {
+      // Turning filtered costs several times what scaling does, per pixel: the picture is scaled
+      // (and mirrored) on the fast path first, at the size drawn, and that copy is turned.
+      const int w = std::max(1, static_cast<int>(std::lround(to.w))),
+                h = std::max(1, static_cast<int>(std::lround(to.h)));
+      m_scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+      SurfacePtr scratch(SDL_CreateRGBSurfaceWithFormatFrom(m_scratch.data(), w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888));
+      Image into(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, m_scratch.data(), w * 4));
+      if (!scratch || !into) return;
+      pixman_f_transform f{};
+      f.m[0][0] = (mirror ? -1.0 : 1.0) * from.w / w;
+      f.m[0][2] = mirror ? from.w : 0;
+      f.m[1][1] = static_cast<double>(from.h) / h;
+      f.m[2][2] = 1;
+      pixman_transform t;
+      if (!pixman_transform_from_pixman_f_transform(&t, &f)) return;
+      pixman_image_set_transform(src.get(), &t);
+      pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+      pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+      pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, into.get(), 0, 0, 0, 0, 0, 0, w,
+                               h);
+      draw(scratch.get(), {0, 0, w, h}, {to.x, to.y, static_cast<float>(w), static_cast<float>(h)},
+           degrees, pivot, false, colour, solid);
+      return;
+    }
+
     // Screen pixels back to the picture's texels: undo the turn about the pivot, then the
     // placement, the scale and the mirroring.
     const double a = degrees * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
-    const double sx = to.w / from.w, sy = to.h / from.h;
     const double px = pivot.x, py = pivot.y;
     // x' = cs X + sn Y + ox, y' = -sn X + cs Y + oy: the point before turning.
     const double ox = px - px * cs - py * sn, oy = py + px * sn - py * cs;
@@ -161,7 +190,11 @@ class PixmanCompositor final : public Compositor {
     pixman_transform t;
     if (!pixman_transform_from_pixman_f_transform(&t, &f)) return;
     pixman_image_set_transform(src.get(), &t);
-    pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    // At its own size a turned picture is sampled, not filtered: a third of the cost, and its
+    // soft edges stay soft.
+    pixman_image_set_filter(
+        src.get(), degrees != 0 && same_size ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+        nullptr, 0);
 
     SDL_Rect reach;
     double corner_x[4], corner_y[4];
@@ -238,8 +271,11 @@ class PixmanCompositor final : public Compositor {
                              box.y, box.w, box.h);
   }
 
+  void trim() override { std::vector<uint32_t>().swap(m_scratch); }
+
   int m_w, m_h;
   Image m_dst;
+  std::vector<uint32_t> m_scratch;  // a scaled copy about to be turned
   SDL_Rect m_clip;
 };
 

@@ -10,6 +10,11 @@
 
 namespace nb::sdl {
 
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
 struct Rgba8 {
   Uint8 r = 255, g = 255, b = 255, a = 255;
   bool white() const { return r == 255 && g == 255 && b == 255; }
@@ -32,6 +37,8 @@ class Compositor {
   // (target pixels), mirrored left to right if asked, multiplied by `colour` (alpha included).
   // Whole-pixel copies at their own size take the fast straight path; `solid` says the part has
   // no transparent texel, so it is copied rather than blended.
+  // Lets go of working memory (after a change of scene).
+  virtual void trim() = 0;
   virtual void draw(SDL_Surface* picture, const SDL_Rect& from, const SDL_FRect& to, double degrees,
                     SDL_FPoint pivot, bool mirror, Rgba8 colour, bool solid = false) = 0;
 };

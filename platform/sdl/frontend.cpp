@@ -234,6 +234,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
         for (DrawItem& item : share_notice(renderer, drawable, notice))
           items.push_back(std::move(item));
       const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
+      renderer.set_scenes(engine.scene_index(), engine.coming_scene());
       if (!areas.empty()) {
         if (screen.on_surface() && areas.front() != Rect{0, 0, drawable.x, drawable.y})
           renderer.draw_areas(redraw.items(), areas);
