@@ -8,6 +8,7 @@
 
 #include "app/catalogue/catalogue.h"
 #include "core/frame/scenes.h"
+#include "parental/parent_gate.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
 #include "platform/sdl/frontend.h"
@@ -26,7 +27,43 @@ namespace nb::app {
 const char* const kUsage =
     "usage: numbloom [--fullscreen] [--window WxH] [--seed N] [--prefs FILE] [--assets DIR]\n"
     "       numbloom --headless [--seed N] [--prefs FILE] [--scene INDEX|NAME] [--script FILE|-]\n"
-    "                [--trace FILE|-] [--screen WxH] [--assets DIR]\n";
+    "                [--trace FILE|-] [--screen WxH] [--assets DIR]\n"
+    "       numbloom --help | --version\n";
+
+const char* const kHelp =
+    "A touch-screen math game for children of three to seven.\n"
+    "\n"
+    "The window:\n"
+    "  --fullscreen        start in full screen (F11 or Alt+Enter toggles it)\n"
+    "  --window WxH        the window's size (default 1600x900)\n"
+    "The headless runner (no display needed, a virtual clock):\n"
+    "  --headless          run without a window\n"
+    "  --scene INDEX|NAME  open this scene after the first one\n"
+    "  --script FILE|-     play the runner's commands from FILE or standard input\n"
+    "  --trace FILE|-      write every event to FILE or standard output\n"
+    "  --screen WxH        the virtual screen's size (default 1920x1080)\n"
+    "Both:\n"
+    "  --seed N            the random seed (default 1)\n"
+    "  --prefs FILE        the file that keeps progress and settings\n"
+    "  --assets DIR        where the pictures, sounds and fonts are\n"
+    "  --help, --version   this text, or the version, and stop\n"
+    "\n"
+    "Keys: Escape or Backspace goes back; F11 or Alt+Enter toggles full screen.\n"
+    "Exit status: 0 done, 1 a script line failed or the window could not open, 2 a mistake on\n"
+    "the command line.\n";
+
+void ErrorEcho::operator()(std::string_view line) {
+  static constexpr std::string_view kOnce[] = {
+      "Could not resolve all remote configuration dependencies"};
+  for (std::string_view once : kOnce)
+    if (line.starts_with(once) && !m_said.emplace(line).second) return;
+  *m_out << line << '\n';
+}
+
+int usage_error(std::ostream& errors, const std::string& reason) {
+  errors << "numbloom: " << reason << '\n' << kUsage;
+  return 2;
+}
 
 std::string default_assets_dir() {
   namespace fs = std::filesystem;
@@ -70,7 +107,11 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
     if (a == "--scene" || a == "--script" || a == "--trace" || a == "--screen") headless_only = a;
     if (a == "--fullscreen" || a == "--window") window_only = a;
     std::string v;
-    if (a == "--headless") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
@@ -99,6 +140,8 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
       return std::nullopt;
     }
   }
+  // A request for help wins over every other option: it runs nothing.
+  if (o.help || o.version) return o;
   if (!o.headless && !headless_only.empty())
     return error = headless_only + " needs --headless", std::nullopt;
   if (o.headless && !window_only.empty())
@@ -112,6 +155,17 @@ static int resolve_scene(Engine& engine, const std::string& scene) {
   if (r.ec == std::errc{} && r.ptr == scene.data() + scene.size())
     return engine.scenes().valid(index) ? index : -1;
   return engine.scenes().index_of(scene);
+}
+
+// Every scene's build index and name: what --scene takes.
+static std::string scene_names(Engine& engine) {
+  std::string names;
+  for (int i = 0; i < engine.scenes().count(); ++i) {
+    if (!engine.scenes().valid(i)) continue;
+    if (!names.empty()) names += ", ";
+    names += std::to_string(i) + " " + engine.scenes().name(i);
+  }
+  return names;
 }
 
 static void load_assets(Engine& engine, const std::string& dir) {
@@ -225,17 +279,26 @@ static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
           return true;
         });
   }
-  // What a grown-up does: read a code label and tap the digit button it names.
+  // What a grown-up does: read a code label and tap the digit button whose word names it.
   driver.add_command("tap-digit", [&driver](const std::vector<std::string>& w, std::string& error) {
     if (w.size() != 2) return error = "usage: tap-digit LABEL", false;
     Object* label = driver.resolve(w[1], error);
     if (!label) return false;
     const auto* text = label->get<Text>();
-    if (!text || text->text().empty()) return error = w[1] + " shows no digit", false;
-    Object* button = driver.resolve("Code_Parent/code_num[" + text->text() + "]", error);
-    if (!button) return false;
-    driver.tap(*button);
-    return true;
+    const std::string shown = text ? text->text() : std::string();
+    if (shown.size() != 1 || shown[0] < '0' || shown[0] > '9')
+      return error = w[1] + " shows no digit", false;
+    Object* buttons = driver.resolve("Code_Parent", error);
+    if (!buttons) return false;
+    for (auto& button : buttons->children()) {
+      Object* word = button->removing() ? nullptr : button->find_child("word");
+      const auto* word_text = word ? word->get<Text>() : nullptr;
+      if (word_text && parental::digit_of_word(word_text->text()) == shown[0] - '0') {
+        driver.tap(*button);
+        return true;
+      }
+    }
+    return error = "no digit button reads " + shown, false;
   });
 }
 
@@ -246,7 +309,7 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
     engine.trace().set_stream(&out);
   } else if (!o.trace.empty()) {
     trace_file.open(o.trace);
-    if (!trace_file) return errors << "numbloom: cannot write trace " << o.trace << '\n', 2;
+    if (!trace_file) return usage_error(errors, "cannot write trace " + o.trace);
     engine.trace().set_stream(&trace_file);
   }
   auto* device = dynamic_cast<HeadlessDevice*>(&engine.device());
@@ -261,7 +324,7 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
   int first = 0;
   int target = -1;
   if (!o.scene.empty() && (target = resolve_scene(engine, o.scene)) < 0)
-    return errors << "numbloom: no scene " << o.scene << '\n', 2;
+    return usage_error(errors, "no scene " + o.scene + " (scenes: " + scene_names(engine) + ")");
 
   HeadlessDriver driver(engine);
   // The stream has every line; memory keeps only what expect-log may still ask for.
@@ -284,15 +347,17 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
   std::ifstream script(o.script);
   // A folder opens like a file and reads as empty.
   if (!script || std::filesystem::is_directory(o.script))
-    return errors << "numbloom: cannot read script " << o.script << '\n', 2;
+    return usage_error(errors, "cannot read script " + o.script);
   return driver.run_script(script, out, errors);
 }
 
 int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
+  if (o.version) return out << "numbloom " << NUMBLOOM_VERSION << '\n', 0;
+  if (o.help) return out << kUsage << '\n' << kHelp, 0;
   if (o.headless) return run_headless(o, out, errors);
   Engine engine(Engine::Options{o.seed});
   engine.trace().set_keep_lines(false);
-  engine.trace().set_log_echo([](std::string_view line) { std::cerr << line << '\n'; });
+  engine.trace().set_log_echo(ErrorEcho(std::cerr));
   // Beside the preferences, which the window opens in the same folder.
   std::string cache_dir;
   if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {

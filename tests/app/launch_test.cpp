@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,21 @@ TEST(CommandLine, OptionsOfTheOtherModeAndEmptyValuesAreRefused) {
     EXPECT_FALSE(options) << line;
     EXPECT_EQ(error, c.error) << line;
   }
+}
+
+TEST(ErrorEcho, TheRemoteConfigurationStatusIsSaidOnceARunEveryOtherLineEachTime) {
+  std::ostringstream out;
+  ErrorEcho echo(out);
+  for (const char* line :
+       {"Could not resolve all remote configuration dependencies: UnavailableMissing", "CORRECT",
+        "Could not resolve all remote configuration dependencies: UnavailableMissing", "CORRECT",
+        "Could not resolve all remote configuration dependencies: UnavailableOther",
+        "Could not resolve all remote configuration dependencies: UnavailableMissing"})
+    echo(line);
+  EXPECT_EQ(out.str(),
+            "Could not resolve all remote configuration dependencies: UnavailableMissing\n"
+            "CORRECT\nCORRECT\n"
+            "Could not resolve all remote configuration dependencies: UnavailableOther\n");
 }
 
 struct Outcome {
@@ -119,11 +135,47 @@ TEST_F(Runner, CommandLineMistakesFailBeforeTheGameStarts) {
        "numbloom: cannot read script " + (dir / "folder").string()},
       {"--headless --scene ''", "numbloom: --scene needs a value"},
       {"--script " + script("wait 1\n"), "numbloom: --script needs --headless"},
+      {"--headless --scene Nowhere",
+       "numbloom: no scene Nowhere (scenes: 0 Intro, 1 scene2, 2 Home, 3 Counting, 4 Compare, "
+       "5 Arrangement, 6 AddSubMenu, 7 PracticeMenu, 8 PuzzleQuiz, 9 Fun, 10 PracticeTest, "
+       "11 Playground)\n"},
+      {"--headless --scene 12", "numbloom: no scene 12 (scenes: 0 Intro,"},
+      {"--headless --trace " + (dir / "folder").string(),
+       "numbloom: cannot write trace " + (dir / "folder").string() + "\n"},
+      {"--bogus", "numbloom: unknown option --bogus\n"},
   };
   for (const auto& c : cases) {
     const Outcome r = run("", c.args);
     EXPECT_EQ(r.status, 2) << c.args << r.errors;
     EXPECT_EQ(r.errors.rfind(c.message, 0), 0u) << c.args << r.errors;
+    // The reason, then the usage, and nothing else.
+    const auto usage = r.errors.find('\n') + 1;
+    EXPECT_EQ(r.errors.substr(usage, 16), "usage: numbloom ") << c.args << r.errors;
+    EXPECT_EQ(r.errors.substr(usage), kUsage) << c.args;
+  }
+}
+
+TEST_F(Runner, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
+  const struct {
+    std::string args;
+    std::string start;  // what standard output begins with
+    const char* also;   // and holds further on
+  } cases[] = {
+      {"--help", "usage: numbloom [--fullscreen]", "F11 or Alt+Enter toggles full screen"},
+      {"-h --headless --script /nonexistent", "usage: numbloom [--fullscreen]", "--assets DIR"},
+      {"--version", "numbloom 0.1\n", ""},
+      // Even beside a mistake of the other mode: asking is never wrong.
+      {"--version --script x.nbs", "numbloom 0.1\n", ""},
+  };
+  for (const auto& c : cases) {
+    // No display: a window opened by mistake would fail with status 1.
+    const Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY", c.args);
+    EXPECT_EQ(r.status, 0) << c.args << r.errors;
+    EXPECT_EQ(r.errors, "") << c.args;
+    std::ifstream in(dir / "out.txt");
+    const std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(out.rfind(c.start, 0), 0u) << c.args << out;
+    EXPECT_NE(out.find(c.also), std::string::npos) << c.args << out;
   }
 }
 
