@@ -245,6 +245,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
           previous < 0 ? period : std::clamp(start - previous, 0.0, wait + kMaxFrameSeconds);
       previous = start;
       engine.frame(ticks_from_seconds(dt));
+      audio.settle();
       if (device.quit_requested()) return false;
       device.reap_children();
       if (options.each_frame) options.each_frame();
