@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   clang-format
-  libcurl4-openssl-dev libcpp-httplib-dev libmosquitto-dev mosquitto libnotify-dev libssl-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libmosquitto-dev mosquitto libnotify-dev libssl-dev zlib1g-dev
   librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika
   "$@"
 )
