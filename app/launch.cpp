@@ -12,6 +12,7 @@
 
 #include "app/catalogue/catalogue.h"
 #include "core/frame/scenes.h"
+#include "parental/parent_gate.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
 #include "platform/safe_file.h"
@@ -31,7 +32,35 @@ namespace nb::app {
 const char* const kUsage =
     "usage: numbloom [--fullscreen] [--window WxH] [--seed N] [--prefs FILE] [--assets DIR]\n"
     "       numbloom --headless [--seed N] [--prefs FILE] [--scene INDEX|NAME] [--script FILE|-]\n"
-    "                [--trace FILE|-] [--screen WxH] [--assets DIR]\n";
+    "                [--trace FILE|-] [--screen WxH] [--assets DIR]\n"
+    "       numbloom --help | --version\n";
+
+const char* const kHelp =
+    "A touch-screen math game for children of three to seven.\n"
+    "\n"
+    "The window:\n"
+    "  --fullscreen        start in full screen (F11 or Alt+Enter toggles it)\n"
+    "  --window WxH        the window's size (default 1600x900)\n"
+    "The headless runner (no display needed, a virtual clock):\n"
+    "  --headless          run without a window\n"
+    "  --scene INDEX|NAME  open this scene after the first one\n"
+    "  --script FILE|-     play the runner's commands from FILE or standard input\n"
+    "  --trace FILE|-      write every event to FILE or standard output\n"
+    "  --screen WxH        the virtual screen's size (default 1920x1080)\n"
+    "Both:\n"
+    "  --seed N            the random seed (default 1)\n"
+    "  --prefs FILE        the file that keeps progress and settings\n"
+    "  --assets DIR        where the pictures, sounds and fonts are\n"
+    "  --help, --version   this text, or the version, and stop\n"
+    "\n"
+    "Keys: Escape or Backspace goes back; F11 or Alt+Enter toggles full screen.\n"
+    "Exit status: 0 done, 1 a script line failed, the trace could not be written or the window\n"
+    "could not open, 2 a mistake on the command line.\n";
+
+int usage_error(std::ostream& errors, const std::string& reason) {
+  errors << "numbloom: " << reason << '\n' << kUsage;
+  return 2;
+}
 
 std::string default_assets_dir() {
   namespace fs = std::filesystem;
@@ -75,7 +104,11 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
     if (a == "--scene" || a == "--script" || a == "--trace" || a == "--screen") headless_only = a;
     if (a == "--fullscreen" || a == "--window") window_only = a;
     std::string v;
-    if (a == "--headless") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
@@ -104,6 +137,8 @@ std::optional<LaunchOptions> parse_launch(const std::vector<std::string>& args,
       return std::nullopt;
     }
   }
+  // A request for help wins over every other option: it runs nothing.
+  if (o.help || o.version) return o;
   if (!o.headless && !headless_only.empty())
     return error = headless_only + " needs --headless", std::nullopt;
   if (o.headless && !window_only.empty())
@@ -117,6 +152,17 @@ static int resolve_scene(Engine& engine, const std::string& scene) {
   if (r.ec == std::errc{} && r.ptr == scene.data() + scene.size())
     return engine.scenes().valid(index) ? index : -1;
   return engine.scenes().index_of(scene);
+}
+
+// Every scene's build index and name: what --scene takes.
+static std::string scene_names(Engine& engine) {
+  std::string names;
+  for (int i = 0; i < engine.scenes().count(); ++i) {
+    if (!engine.scenes().valid(i)) continue;
+    if (!names.empty()) names += ", ";
+    names += std::to_string(i) + " " + engine.scenes().name(i);
+  }
+  return names;
 }
 
 static void load_assets(Engine& engine, const std::string& dir) {
@@ -230,17 +276,26 @@ static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
           return true;
         });
   }
-  // What a grown-up does: read a code label and tap the digit button it names.
+  // What a grown-up does: read a code label and tap the digit button whose word names it.
   driver.add_command("tap-digit", [&driver](const std::vector<std::string>& w, std::string& error) {
     if (w.size() != 2) return error = "usage: tap-digit LABEL", false;
     Object* label = driver.resolve(w[1], error);
     if (!label) return false;
     const auto* text = label->get<Text>();
-    if (!text || text->text().empty()) return error = w[1] + " shows no digit", false;
-    Object* button = driver.resolve("Code_Parent/code_num[" + text->text() + "]", error);
-    if (!button) return false;
-    driver.tap(*button);
-    return true;
+    const std::string shown = text ? text->text() : std::string();
+    if (shown.size() != 1 || shown[0] < '0' || shown[0] > '9')
+      return error = w[1] + " shows no digit", false;
+    Object* buttons = driver.resolve("Code_Parent", error);
+    if (!buttons) return false;
+    for (auto& button : buttons->children()) {
+      Object* word = button->removing() ? nullptr : button->find_child("word");
+      const auto* word_text = word ? word->get<Text>() : nullptr;
+      if (word_text && parental::digit_of_word(word_text->text()) == shown[0] - '0') {
+        driver.tap(*button);
+        return true;
+      }
+    }
+    return error = "no digit button reads " + shown, false;
   });
 }
 
@@ -290,7 +345,7 @@ static int play_headless(const LaunchOptions& o, std::ostream* trace, std::ostre
   int first = 0;
   int target = -1;
   if (!o.scene.empty() && (target = resolve_scene(engine, o.scene)) < 0)
-    return errors << "numbloom: no scene " << o.scene << '\n', 2;
+    return usage_error(errors, "no scene " + o.scene + " (scenes: " + scene_names(engine) + ")");
 
   HeadlessDriver driver(engine);
   // The stream has every line; memory keeps only what expect-log may still ask for.
@@ -313,7 +368,7 @@ static int play_headless(const LaunchOptions& o, std::ostream* trace, std::ostre
   std::ifstream script(o.script);
   // A folder opens like a file and reads as empty.
   if (!script || std::filesystem::is_directory(o.script))
-    return errors << "numbloom: cannot read script " << o.script << '\n', 2;
+    return usage_error(errors, "cannot read script " + o.script);
   return driver.run_script(script, out, errors);
 }
 
@@ -324,7 +379,7 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
     trace = &out;
   } else if (!o.trace.empty()) {
     trace_file.open(o.trace);
-    if (!trace_file) return errors << "numbloom: cannot write trace " << o.trace << '\n', 2;
+    if (!trace_file) return usage_error(errors, "cannot write trace " + o.trace);
     trace = &trace_file;
   }
   const int status = play_headless(o, trace, out, errors);
@@ -338,9 +393,11 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
 }
 
 int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
+  if (o.version) return out << "numbloom " << NUMBLOOM_VERSION << '\n', 0;
+  if (o.help) return out << kUsage << '\n' << kHelp, 0;
   std::string error;
   if (!o.prefs_file.empty() && !prepare_prefs_file(o.prefs_file, error))
-    return errors << "numbloom: " << error << '\n', 2;
+    return usage_error(errors, error);
   if (o.headless) return run_headless(o, out, errors);
   Engine engine(Engine::Options{o.seed});
   engine.trace().set_keep_lines(false);

@@ -22,6 +22,8 @@ struct LaunchOptions {
   int window_height = 900;
   int screen_width = 1920;  // headless screen size
   int screen_height = 1080;
+  bool help = false;  // --help: the options and keys, nothing else
+  bool version = false;
 };
 
 // Parses the command line; on a mistake returns nothing and writes why to `error`.
@@ -35,5 +37,10 @@ int launch(const LaunchOptions& options, std::ostream& out, std::ostream& errors
 std::string default_assets_dir();
 
 extern const char* const kUsage;
+// What --help prints: the usage, every option and the keys of the window.
+extern const char* const kHelp;
+
+// A mistake on the command line: the reason and the usage on `errors`; returns exit status 2.
+int usage_error(std::ostream& errors, const std::string& reason);
 
 }  // namespace nb::app

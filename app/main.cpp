@@ -6,9 +6,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = nb::app::parse_launch(args, error);
-  if (!options) {
-    std::cerr << "numbloom: " << error << '\n' << nb::app::kUsage;
-    return 2;
-  }
+  if (!options) return nb::app::usage_error(std::cerr, error);
   return nb::app::launch(*options, std::cout, std::cerr);
 }

@@ -53,6 +53,19 @@ bool online_flag() {
 
 }  // namespace
 
+constexpr std::array<std::string_view, 10> kDigitWords{"zero", "one", "two",   "three", "four",
+                                                       "five", "six", "seven", "eight", "nine"};
+
+std::string_view digit_word(int digit) {
+  return digit >= 0 && digit < 10 ? kDigitWords[static_cast<std::size_t>(digit)] : "";
+}
+
+int digit_of_word(std::string_view word) {
+  for (std::size_t d = 0; d < kDigitWords.size(); ++d)
+    if (kDigitWords[d] == word) return static_cast<int>(d);
+  return -1;
+}
+
 std::string store_page(std::string_view package, std::string_view referrer) {
   std::string url = services::settings::kStorePage;
   url += "?id=";
@@ -68,12 +81,14 @@ std::string store_page(std::string_view package, std::string_view referrer) {
 
 void ParentGate::on_start() {
   instance_ParentGate = this;
+  services::set_link_gate(this);
   show(privacyPanel, engine().prefs().get_int(app::key::Privacy) != 1);
   esc_bool = true;
 }
 
 void ParentGate::on_remove() {
   if (instance_ParentGate.get() == this) instance_ParentGate = {};
+  if (services::link_gate() == this) services::set_link_gate(nullptr);
 }
 
 void ParentGate::new_Code() {
@@ -152,6 +167,13 @@ void ParentGate::code_right() {
     shareBtnClick();
   } else if (Rate_Bool) {
     RateUsBtnClick();
+  } else if (Link_Bool) {
+    // Only this opening's own code lets the link out: a late call left by an earlier, failed
+    // code finds this one's labels not all green and leaves the gate as it is.
+    if (!code_given()) return;
+    auto leave = std::move(m_leave);
+    engine().log("Link out of the game opened");
+    if (leave) leave();
   } else {
     return;
   }
@@ -165,7 +187,35 @@ void ParentGate::Close_ParentGate() {
 }
 
 void ParentGate::Bool_False() {
-  Setting_Bool = Moreapp_Bool = Share_Bool = Rate_Bool = false;
+  Setting_Bool = Moreapp_Bool = Share_Bool = Rate_Bool = Link_Bool = false;
+  m_leave = nullptr;
+}
+
+bool ParentGate::code_given() const {
+  for (const CompRef<Text>* label : {&C_1, &C_2, &C_3})
+    if (!label->get() || !((*label)->color == kRightDigit)) return false;
+  return true;
+}
+
+// The window's offset from its anchor puts it under the top-right buttons; for a link it stands
+// in the middle, over whatever panel asked.
+constexpr Vec2 kCentredAnchor{560, -450};
+
+void ParentGate::ask_before_leaving(std::function<void()> leave) {
+  // One question at a time: a second link while the gate is up opens nothing more.
+  if (shown(parentCode_panel)) return;
+  if (window_anchor) window_anchor->set_local_position(kCentredAnchor);
+  show(parentCode_panel, true);
+  new_Code();
+  Link_Bool = true;
+  m_leave = std::move(leave);
+}
+
+void ParentGate::privacy_link_through_gate() {
+  CompRef<ParentGate> self(this);
+  ask_before_leaving([self] {
+    if (auto* gate = self.get()) gate->privacyPolicyLinkOpen();
+  });
 }
 
 void CodeButton::on_create() {

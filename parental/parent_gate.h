@@ -4,13 +4,16 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/runtime.h"
+#include "services/link_gate.h"
 
 namespace nb::parental {
 
-class ParentGate : public ComponentOf<ParentGate> {
+class ParentGate : public ComponentOf<ParentGate>, public services::LinkGate {
  public:
   // The code in the order it must be tapped, and the decoy, which is none of the three.
   int code1 = 0, code2 = 0, code3 = 0;
@@ -24,11 +27,15 @@ class ParentGate : public ComponentOf<ParentGate> {
   ObjRef privacyPanel;
   ObjRef NoInternet_panel;
   ObjRef parentCode_panel;
+  // The point the gate's window hangs from; a link out of the game puts the window in the middle.
+  ObjRef window_anchor;
   // Digit-button templates, element d for digit d; the markers that receive the four buttons.
   std::array<ObjRef, 10> code_num;
   std::array<ObjRef, 4> code_pos;
   // The purpose flags: which function the open gate leads to.
   bool Setting_Bool = false, Moreapp_Bool = false, Share_Bool = false, Rate_Bool = false;
+  // A link out of the game (a web page, a store page, another app) waits for the code.
+  bool Link_Bool = false;
   // The back key may open the exit panel.
   bool esc_bool = true;
   static CompRef<ParentGate> instance_ParentGate;
@@ -39,6 +46,10 @@ class ParentGate : public ComponentOf<ParentGate> {
   void code_right();
   void Close_ParentGate();
   void Bool_False();
+  // Opens the gate with a link of its own behind it.
+  void ask_before_leaving(std::function<void()> leave) override;
+  // The first-start privacy panel's link, which is not behind the gate yet.
+  void privacy_link_through_gate();
 
   // --- The panels ---
   void close_setting();
@@ -74,7 +85,10 @@ class ParentGate : public ComponentOf<ParentGate> {
   void open_sibling_app(const std::string& package);
   void fish_cover_flow();
   void show_notice_for(double seconds);
+  // All three labels of the current code are green.
+  bool code_given() const;
   bool m_exit_flow = false;
+  std::function<void()> m_leave;
 };
 
 // The code labels' colours.
@@ -114,6 +128,12 @@ class privacyPolicy : public ComponentOf<privacyPolicy>, public ClickHandler {
   void on_click(PointerEvent&) override;
   std::string_view type_name() const override { return "privacyPolicy"; }
 };
+
+// The word a digit button shows: a grown-up reads "7" on the label and taps "seven", while a
+// child who cannot read yet finds no shape to match.
+std::string_view digit_word(int digit);
+// The digit a word names; -1 for anything else.
+int digit_of_word(std::string_view word);
 
 // The message a grown-up shares, before the link.
 inline constexpr std::string_view kShareMessage =

@@ -1,5 +1,6 @@
 #include "parental/parental_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/audio/audio_controller.h"
@@ -13,7 +14,6 @@ const Color kInk = Color::rgb(46, 58, 89);
 const Color kPlate = Color::rgb(38, 50, 86);
 const Color kGo = Color::rgb(76, 175, 80);
 const Color kCalm = Color::rgb(66, 133, 200);
-const Color kCaution = Color::rgb(226, 112, 64);
 
 std::string field_name(std::string_view field, std::size_t i) {
   return std::string(field) + "[" + std::to_string(i) + "]";
@@ -46,27 +46,44 @@ Object& window(Object& parent, Vec2 size) {
   return app::add_picture(parent, "window", "panel", {0, 0}, size, true);
 }
 
-// A round button with an icon and, below it, its name.
+// A grown-up's finger needs 48 dp: 126 px on a 420 dpi phone 1080 px high, which is 166 canvas
+// units at 4:3, the narrowest shape, where a unit is smallest.
+constexpr float kTouch = 170;
+
+// A round button with an icon and, below it, its name. The touch area is at least kTouch square
+// even where the drawing is smaller.
 Button& icon_button(Object& parent, std::string name, const char* icon, Vec2 at, float size,
                     const char* caption = nullptr) {
   Object& b = parent.add_child(std::move(name));
   b.set_local_position(at);
-  b.set_size({size, size});
-  b.add<Image>().sprite = "button_round";
+  const float touch = std::max(size, kTouch);
+  b.set_size({touch, touch});
+  b.add<Image>().color = {1, 1, 1, 0.001f};  // catches taps on the whole touch area
   auto& button = b.add<Button>();
+  app::add_picture(b, "face", "button_round", {0, 0}, {size, size});
   app::add_picture(b, "icon", icon, {0, -size * 0.03f}, {size * 0.62f, size * 0.62f});
-  if (caption) label(b, "caption", caption, {0, size * 0.5f + 30}, size * 2.2f, 34);
+  if (caption) label(b, "caption", caption, {0, touch * 0.5f + 26}, 300, 34);
   return button;
 }
 
-// A plain coloured button with a label, for grown-ups.
+// A plain coloured button with a label, for grown-ups. A plate lower than kTouch is drawn inside
+// a touch area of that height (such a button is never disabled: only its own image dims).
 Button& text_button(Object& parent, std::string name, std::string text, Vec2 at, Vec2 size,
                     Color color, float font = 46) {
   Object& b = parent.add_child(std::move(name));
   b.set_local_position(at);
-  b.set_size(size);
-  b.add<Image>().color = color;
+  b.set_size({size.x, std::max(size.y, kTouch)});
   auto& button = b.add<Button>();
+  if (size.y >= kTouch) {
+    b.add<Image>().color = color;
+  } else {
+    b.add<Image>().color = {1, 1, 1, 0.001f};
+    Object& plate = b.add_child("plate");
+    plate.set_size(size);
+    auto& image = plate.add<Image>();
+    image.color = color;
+    image.raycast = false;
+  }
   label(b, "label", std::move(text), {0, 0}, size.x - 20, font, Color::rgb(255, 255, 255));
   return button;
 }
@@ -87,17 +104,19 @@ void on_tap(Button& button, F handler) {
 
 // --- The gate ---------------------------------------------------------------------------------
 
-constexpr float kDigitButton = 190;  // about 74 dp on a 19.5:9 phone
+// Wide enough for "seven" in large type; as high as a grown-up's finger needs.
+constexpr Vec2 kDigitButton{240, kTouch};
+constexpr float kDigitStep = 262;
 
 void build_gate(Object& gate_panel, Object& popup, ParentGate& gate, ParentalArea& area) {
-  Object& win = window(popup, {1080, 700});
+  Object& win = window(popup, {1200, 800});
   // Hangs below and left of the tapped button, which sits near the top-right corner.
-  win.set_local_position({-470, 440});
-  label(win, "prompt", "Grown-ups: tap these numbers in order", {-30, -240}, 800, 40);
-  area.gate_close = &icon_button(win, "close_parent", "close", {430, -240}, 110);
+  win.set_local_position({-560, 450});
+  label(win, "prompt", "Grown-ups: tap the words for these numbers", {-70, -262}, 880, 36);
+  area.gate_close = &icon_button(win, "close_parent", "close", {480, -290}, 110);
 
   Object& plate = win.add_child("code_plate");
-  plate.set_local_position({0, -75});
+  plate.set_local_position({0, -70});
   plate.set_size({560, 180});
   plate.add<Image>().color = kPlate;
   plate.get<Image>()->raycast = false;
@@ -115,8 +134,8 @@ void build_gate(Object& gate_panel, Object& popup, ParentGate& gate, ParentalAre
   markers.set_size({0, 0});
   for (std::size_t i = 0; i < 4; ++i) {
     Object& m = markers.add_child(field_name("code_pos", i));
-    m.set_local_position({-330.f + 220.f * static_cast<float>(i), 160});
-    m.set_size({kDigitButton, kDigitButton});
+    m.set_local_position({kDigitStep * (static_cast<float>(i) - 1.5f), 165});
+    m.set_size(kDigitButton);
     gate.code_pos[i] = &m;
   }
   Object& buttons = win.add_child("Code_Parent");
@@ -128,14 +147,18 @@ void build_gate(Object& gate_panel, Object& popup, ParentGate& gate, ParentalAre
   templates.set_shown(false);
   for (std::size_t d = 0; d < 10; ++d) {
     Object& t = templates.add_child(field_name("code_num", d));
-    t.set_size({kDigitButton, kDigitButton});
-    t.add<Image>().sprite = "tile_" + std::to_string(d);
+    t.set_size(kDigitButton);
+    t.add<Image>().color = kCalm;
     t.add<Button>();
+    // No numeral anywhere on the button, so that its word is all there is to go by.
+    label(t, "word", std::string(digit_word(static_cast<int>(d))), {0, 0}, kDigitButton.x - 16, 66,
+          Color::rgb(255, 255, 255));
     t.add<TapArgument>().value = static_cast<int>(d);
     t.add<CodeButton>();
     gate.code_num[d] = &t;
   }
   gate.parentCode_panel = &gate_panel;
+  gate.window_anchor = &popup;
 }
 
 // --- The settings panel -----------------------------------------------------------------------
@@ -143,13 +166,15 @@ void build_gate(Object& gate_panel, Object& popup, ParentGate& gate, ParentalAre
 void build_settings(Object& canvas, ParentGate& gate, ParentalArea& area) {
   Object& panel = modal(canvas, "Setting_Panel", 62);
   auto& settings = panel.add<SettingsPanel>();
-  Object& win = window(panel, {1660, 1020});
-  app::add_title(win, "title", "Settings", {0, -385}, 80);
-  on_tap(icon_button(win, "close_setting", "close", {730, -385}, 120),
+  Object& win = window(panel, {1700, 1040});
+  app::add_title(win, "title", "Settings", {0, -352}, 72);
+  on_tap(icon_button(win, "close_setting", "close", {735, -425}, 120),
          [&gate] { gate.close_setting(); });
 
-  auto& music = icon_button(win, "music", "music_on", {-620, -255}, 140, "Music");
-  auto& sound = icon_button(win, "sound", "sound_on", {-420, -255}, 140, "Sound");
+  constexpr float kRow = -240, kStepX = 250;
+  auto at = [](int column) { return Vec2{kStepX * (static_cast<float>(column) - 2.5f), kRow}; };
+  auto& music = icon_button(win, "music", "music_on", at(0), 130, "Music");
+  auto& sound = icon_button(win, "sound", "sound_on", at(1), 130, "Sound");
   for (Button* b : {&music, &sound}) {
     Object& on = *b->object().find_child("icon");
     on.set_name("on");
@@ -164,33 +189,35 @@ void build_settings(Object& canvas, ParentGate& gate, ParentalArea& area) {
   area.music = &music;
   area.sound = &sound;
 
-  on_tap(icon_button(win, "Chimebox_link", "bell", {40, -255}, 140, "Chimebox"),
+  on_tap(icon_button(win, "Chimebox_link", "bell", at(3), 130, "Chimebox"),
          [&gate] { gate.Chimebox_link(); });
-  on_tap(icon_button(win, "Critterhum_link", "bee", {290, -255}, 140, "Critterhum"),
+  on_tap(icon_button(win, "Critterhum_link", "bee", at(4), 130, "Critterhum"),
          [&gate] { gate.Critterhum_link(); });
-  on_tap(icon_button(win, "privacyPolicyLinkOpen", "info", {540, -255}, 140, "Privacy policy"),
+  on_tap(icon_button(win, "privacyPolicyLinkOpen", "info", at(5), 130, "Privacy policy"),
          [&gate] { gate.privacyPolicyLinkOpen(); });
 
-  left_label(win, "medals_title", "Medals won in practice", -700, -90, 900, 40);
+  left_label(win, "medals_title", "Medals won in practice", -740, -50, 900, 38);
   for (std::size_t i = 0; i < kMedals.size(); ++i) {
     const float x = -600.f + 200.f * static_cast<float>(i);
-    Object& m = app::add_picture(win, field_name("medals", i), "medal", {x, 0}, {110, 110});
-    label(m, "name", kMedals[i].name, {0, 85}, 200, 30);
+    Object& m = app::add_picture(win, field_name("medals", i), "medal", {x, 28}, {96, 96});
+    label(m, "name", kMedals[i].name, {0, 70}, 200, 28);
     settings.medals[i] = &m;
   }
 
-  left_label(win, "hints_title", "Hint hand no longer shown in", -700, 150, 900, 40);
+  // Status, not controls: a tick where the hint hand has been retired.
+  left_label(win, "hints_title", "Hint hand no longer shown in", -740, 148, 900, 38);
   for (std::size_t i = 0; i < kHints.size(); ++i) {
-    const float x = -670.f + 290.f * static_cast<float>(i % 5);
-    const float y = 210.f + 58.f * static_cast<float>(i / 5);
-    Object& mark = app::add_picture(win, field_name("hints", i), "check_off", {x, y}, {50, 50});
-    left_label(mark, "name", kHints[i].name, 36, 0, 230, 26);
+    const float x = -715.f + 290.f * static_cast<float>(i % 5);
+    const float y = 198.f + 46.f * static_cast<float>(i / 5);
+    Object& mark = app::add_picture(win, field_name("hints", i), "check_off", {x, y}, {40, 40});
+    left_label(mark, "name", kHints[i].name, 30, 0, 240, 26);
     settings.hints[i] = mark.get<Image>();
   }
 
-  auto& afresh =
-      text_button(win, "start_afresh", SettingsPanel::kAfresh, {0, 337}, {980, 84}, kCaution, 40);
+  auto& afresh = text_button(win, "start_afresh", SettingsPanel::kAfresh, {0, 325}, {900, 90},
+                             kAfreshColor, 38);
   settings.afresh_label = afresh.object().find_child("label")->get<Text>();
+  settings.afresh_plate = afresh.object().find_child("plate")->get<Image>();
   on_tap(afresh, [&settings] { settings.start_afresh(); });
   gate.Setting_Panel = &panel;
   area.settings = &settings;
@@ -201,37 +228,48 @@ void build_settings(Object& canvas, ParentGate& gate, ParentalArea& area) {
 void build_moreapps(Object& canvas, ParentGate& gate, ParentalArea& area) {
   Object& panel = modal(canvas, "Moreapp_panel", 62);
   Object& win = window(panel, {1400, 820});
-  app::add_title(win, "title", "More apps", {0, -300}, 80);
-  on_tap(icon_button(win, "Close_moreapp", "close", {600, -300}, 120),
+  app::add_title(win, "title", "More apps", {0, -272}, 72);
+  on_tap(icon_button(win, "Close_moreapp", "close", {610, -330}, 120),
          [&gate] { gate.Close_moreapp(); });
   Object& list = win.add_child("more_ParentObj");
   list.set_local_position({0, 60});
   list.set_size({1200, 520});
+  // Until a catalogue has been fetched there is nothing to list, and the panel says so.
+  Object& empty = win.add_child("more_empty");
+  empty.set_local_position({0, 40});
+  app::add_picture(empty, "icon", "apps", {0, -110}, {150, 150});
+  label(empty, "text", "No other apps to show yet", {0, 30}, 1100, 54);
+  label(empty, "more", "They appear here once their list has been fetched.", {0, 110}, 1100, 38);
   gate.Moreapp_panel = &panel;
   area.more_list = &list;
+  area.more_empty = &empty;
 }
 
 void build_privacy(Object& canvas, ParentGate& gate) {
   Object& panel = modal(canvas, "privacyPanel", 70);
-  Object& win = window(panel, {1400, 960});
-  app::add_title(win, "title", "Privacy", {0, -320}, 80);
-  label(win, "line1", "Before your child plays, please read our privacy policy.", {0, -205}, 1200,
-        40);
-  label(win, "line2", "Tick the box and tap Accept to begin.", {0, -150}, 1200, 40);
-  on_tap(text_button(win, "privacyPolicyLinkOpen", "Read the privacy policy", {0, -40}, {720, 110},
-                     kCalm),
-         [&gate] { gate.privacyPolicyLinkOpen(); });
+  Object& win = window(panel, {1400, 1000});
+  app::add_title(win, "title", "Privacy", {0, -345}, 76);
+  label(win, "line1", "Before your child plays, please read our privacy policy.", {0, -250}, 1180,
+        38);
+  label(win, "line2", "Your child's play and progress stay on this device: nothing is sent.",
+        {0, -202}, 1180, 34);
+  label(win, "line3", "Tick the box and tap Accept to begin.", {0, -158}, 1180, 34);
+  // Leaves the game, so a grown-up opens it through the gate.
+  on_tap(text_button(win, "privacyPolicyLinkOpen", "Read the privacy policy", {0, -48},
+                     {720, kTouch}, kCalm),
+         [&gate] { gate.privacy_link_through_gate(); });
 
-  auto& accept = text_button(win, "AcceptClick", "Accept", {0, 255}, {440, 120}, kGo, 54);
+  auto& accept = text_button(win, "AcceptClick", "Accept", {0, 286}, {440, kTouch}, kGo, 54);
   accept.interactable = false;
   on_tap(accept, [&gate] { gate.AcceptBtnClick(); });
 
-  Object& box = app::add_picture(win, "privacyPolicy", "check_off", {-470, 110}, {110, 110}, true);
+  Object& box =
+      app::add_picture(win, "privacyPolicy", "check_off", {-500, 115}, {kTouch, kTouch}, true);
   auto& check = box.add<privacyPolicy>();
   check.selected = "check_on";
   check.unSelected = "check_off";
   check.AcceptClick = &accept;
-  label(win, "accept_text", "I have read and accept the privacy policy", {80, 110}, 960, 40, kInk,
+  label(win, "accept_text", "I have read and accept the privacy policy", {90, 115}, 900, 40, kInk,
         Align::Left);
   gate.privacyPanel = &panel;
 }

@@ -15,7 +15,8 @@ struct ParentalArea {
   Button* gate_close = nullptr;  // the gate window's close control
   Button* music = nullptr;       // the settings panel's switches
   Button* sound = nullptr;
-  Object* more_list = nullptr;  // the list inside the more-apps panel
+  Object* more_list = nullptr;   // the list inside the more-apps panel
+  Object* more_empty = nullptr;  // what that panel says while the list is empty
 };
 
 // Builds everything on `canvas`. `gate_panel` is the home screen's gate panel (dimmed, hidden)

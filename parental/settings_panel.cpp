@@ -17,9 +17,25 @@ constexpr float kNotWonAlpha = 0.22f;
 }  // namespace
 
 void SettingsPanel::on_enable() {
+  disarm();
+  refresh();
+}
+
+void SettingsPanel::on_disable() {
+  stop_sequences();
+  disarm();
+}
+
+void SettingsPanel::disarm() {
   m_armed = false;
   if (auto* label = afresh_label.get()) label->set_text(kAfresh);
-  refresh();
+  if (auto* plate = afresh_plate.get()) plate->color = kAfreshColor;
+}
+
+Sequence SettingsPanel::disarm_later() {
+  co_await wait(kArmedSeconds);
+  if (m_armed) engine().log("Settings: start afresh disarmed");
+  disarm();
 }
 
 void SettingsPanel::refresh() {
@@ -40,9 +56,13 @@ void SettingsPanel::start_afresh() {
   if (!m_armed) {
     m_armed = true;
     if (label) label->set_text(kConfirm);
+    if (auto* plate = afresh_plate.get()) plate->color = kArmedColor;
+    start_sequence(disarm_later());
     return;
   }
+  stop_sequences();
   m_armed = false;
+  if (auto* plate = afresh_plate.get()) plate->color = kAfreshColor;
   PreferenceStore& prefs = engine().prefs();
   for (const Achievement& medal : kMedals) prefs.set_int(medal.key, 0);
   for (const Achievement& hint : kHints) prefs.set_int(hint.key, 0);

@@ -41,6 +41,10 @@ inline constexpr std::array<Achievement, 10> kHints{{
     {app::key::SF_hint, "Take-away pictures"},
 }};
 
+// The start-afresh bar at rest, and armed for its second tap.
+inline const Color kAfreshColor = Color::rgb(226, 112, 64);
+inline const Color kArmedColor = Color::rgb(198, 40, 40);
+
 class SettingsPanel : public ComponentOf<SettingsPanel> {
  public:
   ObjRef music_on, music_off, sound_on, sound_off;
@@ -49,21 +53,27 @@ class SettingsPanel : public ComponentOf<SettingsPanel> {
   std::array<ObjRef, kMedals.size()> medals;
   std::array<CompRef<Image>, kHints.size()> hints;
   CompRef<Text> afresh_label;
+  CompRef<Image> afresh_plate;
 
   // Shows what the preference store holds now.
   void refresh();
-  // First tap asks for confirmation; the second clears medals and hints.
+  // The first tap arms it for kArmedSeconds; only a second tap within them clears medals and
+  // hints. It disarms by itself, and when the panel closes, and says so.
   void start_afresh();
   bool armed() const { return m_armed; }
 
   void on_enable() override;
+  void on_disable() override;
   std::string_view type_name() const override { return "SettingsPanel"; }
 
   static constexpr const char* kAfresh = "Start afresh";
-  static constexpr const char* kConfirm = "Tap again to clear medals and hints";
+  static constexpr const char* kConfirm = "Tap again now to clear medals and hints";
   static constexpr const char* kCleared = "Medals and hints cleared";
+  static constexpr double kArmedSeconds = 3;
 
  private:
+  Sequence disarm_later();
+  void disarm();
   bool m_armed = false;
 };
 

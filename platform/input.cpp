@@ -55,7 +55,10 @@ Object* Input::hit(Vec2 position) const {
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     Object* o = it->object;
     if (!it->touchable || !is_receiver(*o)) continue;
-    if (o->world_rect().contains(position)) return o;
+    // Shrunk to nothing (an icon scaled to 0 while it waits its turn) it takes no touch, even
+    // at the one point it still covers.
+    const Rect rect = o->world_rect();
+    if (!rect.empty() && rect.contains(position)) return o;
   }
   return nullptr;
 }

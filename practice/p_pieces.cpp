@@ -75,6 +75,7 @@ void P_Drag::ResetPos() {
     name_.clear();
     object().set_parent(*c->Arr_Mcq_parent);
   }
+  if (being_dragged()) refused();
   set_trail(false);
   engine().tweens().play(object(), {move_to(initPos, 0.2)});
   catch_touches(true);
@@ -102,7 +103,10 @@ void P_drop::on_drop(PointerEvent& event) {
     case QuestionKind::Compare:
       c->STOP_drag();
       engine().log(right ? "~~~~ RIGHT ANS ~~~~" : "*** WRONG ANS ***");
-      if (right) piece->set_dragging(false);
+      if (right)
+        piece->set_dragging(false);
+      else
+        piece->refused();
       c->count_answer(right);
       decided = true;
       break;
@@ -117,6 +121,12 @@ void P_drop::on_drop(PointerEvent& event) {
         auto* placed = c->Empty_obj->child(i)->get<P_Drag>();
         all_right = placed && placed->name_ == "right";
       }
+      // Only the verdict tells: before it, a child may still move a piece to another box.
+      if (!all_right)
+        for (std::size_t i = 0; i < 4; ++i)
+          if (auto* placed = c->Empty_obj->child(i)->get<P_Drag>();
+              placed && placed->name_ != "right")
+            placed->refused();
       c->count_answer(all_right);
       decided = true;
       break;
@@ -126,6 +136,7 @@ void P_drop::on_drop(PointerEvent& event) {
       engine().log(right ? "~~~~ RIGHT ANS ~~~~" : "*** WRONG ANS ***");
       c->Score += right ? 1 : -1;
       piece->set_dragging(false);
+      if (!right) piece->refused();
       if (c->Drop_Count != 3) break;
       c->count_answer(c->Score == 3);
       decided = true;

@@ -1,5 +1,6 @@
 // The questions of the addition, subtraction and true-or-false tests, and the plan of the random
 // mix, which asks the other tests' questions.
+#include "activities/framework/answer_piece.h"
 #include "activities/framework/question_loop.h"
 #include "core/audio/audio_controller.h"
 #include "practice/p_controller.h"
@@ -127,7 +128,12 @@ void P_Controller::answer_statement(bool said_true) {
   app::play_sound(&app::Audio_controller::Drop_clip);
   True_button->interactable = false;
   False_button->interactable = false;
-  count_answer(said_true == boolValue, said_true ? "WrongAns_audioPlay" : "wrongAns_practice");
+  const bool right = said_true == boolValue;
+  if (!right) {
+    Button* pressed = (said_true ? True_button : False_button).get();
+    if (pressed) activities::not_this_one(pressed->object());
+  }
+  count_answer(right, said_true ? "WrongAns_audioPlay" : "wrongAns_practice");
   decided(*this);
 }
 

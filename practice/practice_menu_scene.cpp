@@ -49,13 +49,15 @@ const TestButton kButtons[] = {
 constexpr float kButtonSize = 250;
 constexpr float kMedalSize = 130;
 constexpr float kStep = 390;
+// The lower row is wider apart: its long names ("True or false") need room between them.
+constexpr float kBottomStep = 450;
 constexpr float kTopRowY = -120;
 constexpr float kBottomRowY = 235;
 
 Vec2 button_place(std::size_t i) {
   const bool top = i < 4;
   const float column = top ? static_cast<float>(i) - 1.5f : static_cast<float>(i - 4) - 1.f;
-  return {column * kStep, top ? kTopRowY : kBottomRowY};
+  return {column * (top ? kStep : kBottomStep), top ? kTopRowY : kBottomRowY};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/json_controller.h"
 
 #include "services/firebase_setup.h"
+#include "services/link_gate.h"
 
 namespace nb::services {
 
@@ -45,6 +46,7 @@ void JSon_Controller::ProcessJsonData(const std::string& text) {
     return;
   }
   TotalApp = static_cast<int>(catalogue->otherapps.size());
+  if (more_empty) more_empty->set_shown(TotalApp == 0);
   if (!more_ParentObj || !more_obj || !Icon_obj || !Icon_parentobj) return;
   if (static_cast<int>(more_ParentObj->child_count()) >= TotalApp) return;
   // A catalogue that grew is built afresh: copying every app again beside the old entries would
@@ -102,8 +104,9 @@ void JSon_Controller::show_icon(int AppNo, const std::string& sprite, const std:
   if (Object* name = entry.child(1))
     if (auto* text = name->get<Text>()) text->set_text(app_name);
   Engine* e = &engine();
-  // Opened only through the device, which takes http, https and store links and nothing else.
-  auto open = [e, app_url] { e->device().open_url(app_url); };
+  // Behind the parent gate, and only through the device, which takes http, https and store links
+  // and nothing else.
+  auto open = [e, app_url] { leave_game(*e, [e, app_url] { e->device().open_url(app_url); }); };
   for (Object* holder : {&entry, entry.child(2), ICON[i].get()})
     if (auto* button = holder ? holder->get<Button>() : nullptr) button->add_listener(open);
   set_sprite(ICON[i]->child(0));

@@ -20,6 +20,8 @@ class JSon_Controller : public ComponentOf<JSon_Controller> {
   int TotalApp = 0;
   ObjRef more_obj;
   ObjRef more_ParentObj;
+  // What the more-apps panel says while it has no entry to list.
+  ObjRef more_empty;
   ObjRef Icon_obj;
   ObjRef Icon_parentobj;
   std::vector<ObjRef> icons;

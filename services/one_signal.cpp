@@ -2,6 +2,7 @@
 
 #include "services/app_services.h"
 #include "services/build_settings.h"
+#include "services/link_gate.h"
 #include "services/push_payload.h"
 
 namespace nb::services {
@@ -111,8 +112,10 @@ void oneSignal::selPopUPBtn() {
 
 void oneSignal::openBtn() {
   closePopUP();
-  // Only what the device allows: http, https and store links.
-  if (!urlWeb.empty()) engine().device().open_url(urlWeb);
+  if (urlWeb.empty()) return;
+  // Behind the parent gate, and only what the device allows: http, https and store links.
+  Engine* e = &engine();
+  leave_game(*e, [e, url = urlWeb] { e->device().open_url(url); });
 }
 
 void oneSignal::closePopUP() {

@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the asset pipeline need.
+# Installs the Debian packages that the game needs, in two sets:
+#   tools/deps.sh --run [PACKAGE...]   building and playing the game: compiler, libraries, and the
+#                                      asset pipeline's tools (nothing from the network but these)
+#   tools/deps.sh [PACKAGE...]         all of that and the test tool chain: test and benchmark
+#                                      libraries, a broker, the package and metadata checkers, a
+#                                      virtual display, npm for the browser test
 # Skips the package manager entirely when everything is already there. Extra package names on the
 # command line are installed too (the browser build adds its toolchain and browser).
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config clang
-  libgtest-dev libbenchmark-dev nlohmann-json3-dev
+run=(
+  build-essential cmake pkg-config nlohmann-json3-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  clang-format
-  libcurl4-openssl-dev libcpp-httplib-dev libmosquitto-dev mosquitto libnotify-dev libssl-dev zlib1g-dev
-  librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika
-  "$@"
+  libcurl4-openssl-dev libmosquitto-dev libnotify-dev libssl-dev
+  # The asset pipeline: voices, sounds, pictures, text outlines, loudness (node without modules).
+  librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika python3-fonttools nodejs
 )
+test=(
+  clang clang-format libgtest-dev libbenchmark-dev libcpp-httplib-dev mosquitto zlib1g-dev
+  # The package check: a .deb, its linter, the desktop entry's and metainfo's validators, a window
+  # without a desktop.
+  dpkg-dev file fakeroot lintian desktop-file-utils appstream xvfb xauth
+  npm
+)
+
+packages=("${run[@]}")
+if [ "${1:-}" = --run ]; then
+  shift
+else
+  packages+=("${test[@]}")
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-command -v node >/dev/null 2>&1 || missing+=(nodejs)
-command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""

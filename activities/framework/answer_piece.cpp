@@ -1,5 +1,8 @@
 #include "activities/framework/answer_piece.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace nb::activities {
 
 void AnswerPiece::set_dragging(bool on) {
@@ -35,7 +38,29 @@ void AnswerPiece::catch_touches(bool on) {
   if (auto* group = object().get<TouchGroup>()) group->blocks_touches = on;
 }
 
+void not_this_one(Object& picture) {
+  const Vec2 rest = picture.anchored_position();
+  // A head shake that dies away: out and back, smaller each time, ending where it began.
+  const float swing = std::max(12.f, picture.size().x * 0.09f);
+  std::vector<TweenStep> shake;
+  const float amplitudes[] = {1.f, -1.f, 0.7f, -0.45f, 0.f};
+  for (float a : amplitudes)
+    shake.push_back(move_anchored_to(rest + Vec2{swing * a, 0}, 0.07, Ease::InOutQuad));
+  picture.engine().tweens().play(picture, std::move(shake));
+  if (Image* image = picture.get<Image>()) {
+    const Color plain = image->color;
+    const Color blush = plain.times(Color::rgb(255, 150, 140));
+    picture.engine().tweens().play(
+        picture, {color_to(blush, 0.08), pause_for(0.12), color_to(plain, 0.2, Ease::InOutQuad)});
+  }
+}
+
+void AnswerPiece::refused() {
+  if (Object* sprite = object().find_child("sprite")) not_this_one(*sprite);
+}
+
 void AnswerPiece::ResetPos() {
+  if (being_dragged()) refused();
   set_trail(false);
   engine().tweens().play(object(), {move_anchored_to(m_home, 0.2)});
   catch_touches(true);

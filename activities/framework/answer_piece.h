@@ -50,8 +50,11 @@ class AnswerPiece : public Component,
   void place_on(const Object& target);
   // Draw order of the piece's picture, which raises it above the other pieces.
   void set_sprite_order(int order);
+  // The piece was a wrong answer: its picture shakes "not this one" (see not_this_one).
+  void refused();
 
-  // Glides home over 0.2 s and catches touches again.
+  // Glides home over 0.2 s and catches touches again. A piece that the target under the finger
+  // sends home (still being dragged: the drop comes before the drag's end) shakes "not this one".
   virtual void ResetPos();
 
   // The piece dragged in a drop, or null when the drop is to be ignored: nothing is being
@@ -92,6 +95,12 @@ class AnswerPiece : public Component,
   bool m_kept = false;
   Vec2 m_home;
 };
+
+// A friendly "not this one" that reads without sound: `picture` shakes sideways about where it
+// stands and blushes for a moment, 0.4 s in all. It moves only itself, so a piece can glide home
+// underneath, and it changes no timing of the question.
+void not_this_one(Object& picture);
+inline constexpr double kNotThisOneSeconds = 0.4;
 
 // Supplies clone() for a concrete piece class.
 template <class Derived>

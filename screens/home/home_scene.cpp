@@ -53,7 +53,7 @@ Object& toggle(Object& canvas, std::string name, Vec2 at, const char* on_sprite,
 
 // The remote configuration and the catalogue it fills: the list entries inside the more-apps
 // panel (`list`) and the promotion strip in the bottom-left corner, hidden until switched on.
-void add_catalogue(Object& canvas, Object& list) {
+void add_catalogue(Object& canvas, Object& list, Object& empty) {
   canvas.add_child("FireBaseSetup").add<services::FireBaseSetup>();
   Object& holder = canvas.add_child("JSon_Controller");
   auto& json = holder.add<services::JSon_Controller>();
@@ -61,7 +61,7 @@ void add_catalogue(Object& canvas, Object& list) {
   templates.set_shown(false);
 
   Object& entry = templates.add_child("more_obj");
-  entry.set_size({280, 400});
+  entry.set_size({280, 440});
   entry.add<Image>().color = {1, 1, 1, 0.001f};  // catches taps on the whole entry
   entry.add<Button>();
   Object& frame = add_picture(entry, "frame", "button_round", {0, -90}, {200, 200});
@@ -71,11 +71,14 @@ void add_catalogue(Object& canvas, Object& list) {
   name.set_size({280, 60});
   auto& text = name.add<Text>("");
   text.font_size = 36;
+  // A plate of 90 in a touch area a grown-up's finger finds (48 dp at every shape).
   Object& install = entry.add_child("install");
-  install.set_local_position({0, 140});
-  install.set_size({220, 90});
-  install.add<Image>().color = Color::rgb(76, 175, 80);
+  install.set_local_position({0, 135});
+  install.set_size({220, 170});
+  install.add<Image>().color = {1, 1, 1, 0.001f};
   install.add<Button>();
+  add_picture(install, "plate", "", {0, 0}, {220, 90}).get<Image>()->color =
+      Color::rgb(76, 175, 80);
   add_title(install, "label", "Get", {0, 0}, 44);
 
   Object& icon = templates.add_child("Icon_obj");
@@ -95,6 +98,7 @@ void add_catalogue(Object& canvas, Object& list) {
   list.add<services::RowLayout>().spacing = 320;
   json.more_obj = &entry;
   json.more_ParentObj = &list;
+  json.more_empty = &empty;
   json.Icon_obj = &icon;
   json.Icon_parentobj = &strip;
 }
@@ -212,7 +216,8 @@ void build_home_scene(Engine& engine, Object& root) {
   Object& gate = canvas.add_child("ParentGate_Panel");
   gate.set_stretch(true);
   gate.set_size({0, 0});
-  gate.set_draw_order(60);
+  // Above every panel, whose links out of the game it may be asked to guard.
+  gate.set_draw_order(80);
   gate.add<Image>().color = {0, 0, 0, 0.45f};
   gate.set_shown(false);
   Object& popup = gate.add_child("Popup");
@@ -221,7 +226,7 @@ void build_home_scene(Engine& engine, Object& root) {
   home.Popup = &popup;
 
   const parental::ParentalArea area = parental::build_parental_area(canvas, gate, popup);
-  add_catalogue(canvas, *area.more_list);
+  add_catalogue(canvas, *area.more_list, *area.more_empty);
   area.gate_close->add_listener([] { play_sound(&Audio_controller::Button_Clip); });
   area.gate_close->add_listener([&home] { home.close_parent(); });
   auto* settings = area.settings;

@@ -181,6 +181,28 @@ TEST_F(CountingTest, WrongDropReturnsThePieceFreezesTheRowAndFreesItAfterSevenTe
   EXPECT_GE(world->first("log", "CORRECT"), 0);
 }
 
+TEST_F(CountingTest, AWrongPieceShakesNotThisOneOnItsWayHomeButAMissedTargetDoesNot) {
+  start();
+  until_laid_out();
+  Object& wrong = wrong_piece();
+  Object& picture = *wrong.find_child("sprite");
+  drop_on_target(wrong);
+  // A tile of 210 units swings 18.9 to each side and blushes to 150/255 green, then rests.
+  const auto refused = world->watch(picture, 0, 0.5);
+  EXPECT_NEAR(refused.widest, 18.9f, 0.5f);
+  EXPECT_NEAR(refused.least_green, 0.59f, 0.02f);
+  EXPECT_FLOAT_EQ(refused.end_offset, 0);
+  EXPECT_FLOAT_EQ(refused.end_green, 1);
+
+  world->run_until([&] { return all_dragging(true); });
+  Object& moved = wrong_piece();
+  world->driver.drag(moved,
+                     moved.world_position() + Vec2{0, -260} * manager().MyCanvas->scale_factor());
+  const auto missed = world->watch(*moved.find_child("sprite"), 0, 0.5);
+  EXPECT_FLOAT_EQ(missed.widest, 0);
+  EXPECT_FLOAT_EQ(missed.least_green, 1);
+}
+
 TEST_F(CountingTest, ReleaseBesideTheTargetReturnsAndLocksOnlyThatPiece) {
   start();
   until_laid_out();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -110,6 +112,33 @@ class GameWorld {
     return const_cast<Engine&>(engine).audio().library().clip(asset, "").seconds;
   }
   double frame() const { return 1.0 / driver.frames_per_second(); }
+
+  // A picture watched frame by frame for `seconds`: how far it swung from `rest` sideways, how
+  // deep it blushed (the least green of its image), and where it ended.
+  struct Reaction {
+    float widest = 0;
+    float least_green = 1;
+    float end_offset = 0;
+    float end_green = 1;
+  };
+  Reaction watch(const Object& picture, float rest_x, double seconds) {
+    Reaction seen;
+    const double end = now() + seconds;
+    auto look = [&] {
+      const float dx = picture.anchored_position().x - rest_x;
+      const float green = picture.get<Image>() ? picture.get<Image>()->color.g : 1.f;
+      seen.widest = std::max(seen.widest, std::abs(dx));
+      seen.least_green = std::min(seen.least_green, green);
+      seen.end_offset = dx;
+      seen.end_green = green;
+    };
+    look();
+    run_until([&] {
+      look();
+      return now() >= end;
+    });
+    return seen;
+  }
 };
 
 // A preference file of its own in the temporary folder, removed afterwards.

@@ -120,11 +120,47 @@ TEST_F(Runner, CommandLineMistakesFailBeforeTheGameStarts) {
        "numbloom: cannot read script " + (dir / "folder").string()},
       {"--headless --scene ''", "numbloom: --scene needs a value"},
       {"--script " + script("wait 1\n"), "numbloom: --script needs --headless"},
+      {"--headless --scene Nowhere",
+       "numbloom: no scene Nowhere (scenes: 0 Intro, 1 scene2, 2 Home, 3 Counting, 4 Compare, "
+       "5 Arrangement, 6 AddSubMenu, 7 PracticeMenu, 8 PuzzleQuiz, 9 Fun, 10 PracticeTest, "
+       "11 Playground)\n"},
+      {"--headless --scene 12", "numbloom: no scene 12 (scenes: 0 Intro,"},
+      {"--headless --trace " + (dir / "folder").string(),
+       "numbloom: cannot write trace " + (dir / "folder").string() + "\n"},
+      {"--bogus", "numbloom: unknown option --bogus\n"},
   };
   for (const auto& c : cases) {
     const Outcome r = run("", c.args);
     EXPECT_EQ(r.status, 2) << c.args << r.errors;
     EXPECT_EQ(r.errors.rfind(c.message, 0), 0u) << c.args << r.errors;
+    // The reason, then the usage, and nothing else.
+    const auto usage = r.errors.find('\n') + 1;
+    EXPECT_EQ(r.errors.substr(usage, 16), "usage: numbloom ") << c.args << r.errors;
+    EXPECT_EQ(r.errors.substr(usage), kUsage) << c.args;
+  }
+}
+
+TEST_F(Runner, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
+  const struct {
+    std::string args;
+    std::string start;  // what standard output begins with
+    const char* also;   // and holds further on
+  } cases[] = {
+      {"--help", "usage: numbloom [--fullscreen]", "F11 or Alt+Enter toggles full screen"},
+      {"-h --headless --script /nonexistent", "usage: numbloom [--fullscreen]", "--assets DIR"},
+      {"--version", "numbloom 0.1\n", ""},
+      // Even beside a mistake of the other mode: asking is never wrong.
+      {"--version --script x.nbs", "numbloom 0.1\n", ""},
+  };
+  for (const auto& c : cases) {
+    // No display: a window opened by mistake would fail with status 1.
+    const Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY", c.args);
+    EXPECT_EQ(r.status, 0) << c.args << r.errors;
+    EXPECT_EQ(r.errors, "") << c.args;
+    std::ifstream in(dir / "out.txt");
+    const std::string out(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(out.rfind(c.start, 0), 0u) << c.args << out;
+    EXPECT_NE(out.find(c.also), std::string::npos) << c.args << out;
   }
 }
 
@@ -158,8 +194,11 @@ TEST_F(Runner, APreferenceFolderThatDoesNotExistIsMadeForTheOwnerAlone) {
   std::ofstream(dir / "plain") << "x";
   const Outcome refused = run("", "--headless --prefs " + (dir / "plain" / "prefs.json").string());
   EXPECT_EQ(refused.status, 2) << refused.errors;
-  EXPECT_EQ(refused.errors, "numbloom: --prefs " + (dir / "plain" / "prefs.json").string() + ": " +
-                                (dir / "plain").string() + " is not a folder\n");
+  EXPECT_EQ(refused.errors.rfind("numbloom: --prefs " + (dir / "plain" / "prefs.json").string() +
+                                     ": " + (dir / "plain").string() + " is not a folder\n",
+                                 0),
+            0u)
+      << refused.errors;
 }
 
 TEST_F(Runner, ATraceThatCannotBeWrittenFailsTheRun) {

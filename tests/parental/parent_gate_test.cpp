@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "core/fish/fish_anim.h"
@@ -177,6 +178,77 @@ TEST(ParentGate, MoreAppsSkipsTheChallengeAndOfflineShowsOnlyTheNotice) {
   EXPECT_FALSE(gate.NoInternet_panel->shown());
   world.game.driver.tap(*world.game.find("Close_moreapp"));
   EXPECT_FALSE(gate.Moreapp_panel->shown());
+}
+
+// A child who knows digit shapes matches what a button shows to what a label shows; a grown-up
+// reads the words. Over many codes the child never finds a match, and the reader always passes.
+TEST(ParentGate, AChildWhoMatchesShapesNeverPassesWhileAReaderAlwaysDoes) {
+  ParentalWorld world({.seed = 5});
+  ParentGate& gate = world.gate();
+  int child_passes = 0, reader_passes = 0;
+  for (int round = 0; round < 40; ++round) {
+    // The child's turn: for each label the button showing the same text, if any.
+    world.open("setting_btn");
+    for (Object* b : world.digit_buttons()) {
+      for (const std::string& text : visible_texts(*b))
+        EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos) << text;
+      EXPECT_TRUE(b->get<Image>()->sprite.empty()) << "no numeral tile";
+    }
+    bool matched = true;
+    for (const CompRef<Text>* label : {&gate.C_1, &gate.C_2, &gate.C_3}) {
+      Object* same = nullptr;
+      for (Object* b : world.digit_buttons())
+        for (const std::string& text : visible_texts(*b))
+          if (text == (*label)->text()) same = b;
+      if (!same) {
+        matched = false;
+        break;
+      }
+      world.game.driver.tap(*same);
+    }
+    world.game.run_for(1.2);
+    child_passes += matched && gate.Setting_Panel->shown();
+    if (gate.parentCode_panel->shown()) world.game.driver.tap(*world.game.find("close_parent"));
+
+    // The reader's turn, with no sound on the way that names a digit: only clicks.
+    world.open("setting_btn");
+    const double start = world.mark();
+    world.enter_code();
+    world.game.run_for(1.2);
+    reader_passes += gate.Setting_Panel->shown();
+    for (const std::string& sound : world.game.texts("sound", start))
+      EXPECT_EQ(sound, "sound Button_Clip");
+    world.game.driver.tap(*world.game.find("close_setting"));
+  }
+  EXPECT_EQ(child_passes, 0);
+  EXPECT_EQ(reader_passes, 40);
+}
+
+// Three taps on random buttons: the first right digit one time in four, the next two one time in
+// four each, so one try in 64 passes. There is no lock-out, and the measure must stay there.
+TEST(ParentGate, RandomTappingPassesAboutOneTryIn64) {
+  ParentalWorld world({.seed = 11});
+  ParentGate& gate = world.gate();
+  auto* home = app::HomeController::instance.get();
+  Random taps(2024);
+  constexpr int kTries = 6400;
+  int passes = 0;
+  for (int i = 0; i < kTries; ++i) {
+    home->Setting_Btn_Click();
+    const auto buttons = world.digit_buttons();
+    for (int t = 0; t < 3; ++t) {
+      Object* b = buttons[static_cast<std::size_t>(taps.range(0, 4))];
+      b->get<parental::CodeButton>()->code_click(b->get<parental::TapArgument>()->value);
+    }
+    passes += gate.C_3->color == parental::kRightDigit &&
+              gate.C_1->color == parental::kRightDigit && gate.C_2->color == parental::kRightDigit;
+    gate.Close_ParentGate();
+    world.game.driver.step();  // the last code's buttons go
+  }
+  // 100 expected; the bounds are four standard deviations either side.
+  EXPECT_GE(passes, 61);
+  EXPECT_LE(passes, 139);
+  std::printf("random tapping passed %d of %d tries\n", passes, kTries);
 }
 
 }  // namespace

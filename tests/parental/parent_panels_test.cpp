@@ -49,8 +49,11 @@ TEST(PrivacyPanel, ThePolicyLinkAsksTheDeviceNotTheLaggingFlag) {
   ParentGate& gate = world.gate();
   ASSERT_TRUE(app::AppServices::instance->Internet);
   world.device().set_online(false);  // the flag still says online until the next check
-  const double start = world.game.now();
+  // It leaves the game, so it waits for the parent gate first.
   world.game.driver.tap(*world.game.find("privacyPolicyLinkOpen"));
+  world.enter_code();
+  world.game.run_until([&] { return !gate.parentCode_panel->shown(); }, 2);
+  const double start = world.game.now() - world.game.frame();
   EXPECT_TRUE(app::AppServices::instance->Internet);
   EXPECT_TRUE(gate.NoInternet_panel->shown());
   world.game.run_until([&] { return !gate.NoInternet_panel->shown(); }, 4);
@@ -60,6 +63,8 @@ TEST(PrivacyPanel, ThePolicyLinkAsksTheDeviceNotTheLaggingFlag) {
   world.device().set_online(true);
   const double online = world.game.now();
   world.game.driver.tap(*world.game.find("privacyPolicyLinkOpen"));
+  world.enter_code();
+  world.game.run_for(1.1);
   EXPECT_EQ(world.game.texts("device", online),
             (std::vector<std::string>{"open https://numbloom.example/privacy"}));
   EXPECT_NE(world.game.first("log", "privacyPolicy link open", online), -1);
@@ -197,6 +202,62 @@ TEST(SettingsPanel, ShowsMedalsAndRetiredHintsAndStartsAfreshOnlyOnTheSecondTap)
   EXPECT_EQ(prefs.get_int(app::key::Count_hint, -1), 0);
   EXPECT_EQ(settings.hints[0]->sprite, "check_off");
   EXPECT_LT(settings.medals[1]->get<Image>()->color.a, 0.5f);
+}
+
+// Armed by the first tap for 3 s: a second tap within them clears, one after them only arms again.
+TEST(SettingsPanel, StartAfreshDisarmsByItselfAfterThreeSecondsAndSaysSo) {
+  ParentalWorld world;
+  auto& prefs = world.game.engine.prefs();
+  prefs.set_int(app::key::random_medal, 1);
+  world.open_settings();
+  auto& settings = *world.gate().Setting_Panel->get<parental::SettingsPanel>();
+  Object* afresh = world.game.find("start_afresh");
+  struct Case {
+    double wait;
+    bool clears;
+  };
+  for (Case c : {Case{3.1, false}, Case{5.0, false}, Case{2.8, true}}) {
+    SCOPED_TRACE(c.wait);
+    world.game.driver.tap(*afresh);
+    ASSERT_TRUE(settings.armed());
+    EXPECT_EQ(settings.afresh_label->text(), parental::SettingsPanel::kConfirm);
+    EXPECT_EQ(settings.afresh_plate->color, parental::kArmedColor);
+    world.game.run_for(c.wait);
+    if (!c.clears) {
+      EXPECT_FALSE(settings.armed());
+      EXPECT_EQ(settings.afresh_label->text(), parental::SettingsPanel::kAfresh);
+      EXPECT_EQ(settings.afresh_plate->color, parental::kAfreshColor);
+      continue;
+    }
+    EXPECT_EQ(prefs.get_int(app::key::random_medal), 1);
+    world.game.driver.tap(*afresh);
+    EXPECT_EQ(prefs.get_int(app::key::random_medal, -1), 0);
+    EXPECT_EQ(settings.afresh_label->text(), parental::SettingsPanel::kCleared);
+    // Cleared, it is at rest: the old timer changes nothing.
+    world.game.run_for(3);
+    EXPECT_EQ(settings.afresh_label->text(), parental::SettingsPanel::kCleared);
+  }
+  EXPECT_EQ(world.game.times("log", "Settings: start afresh disarmed").size(), 2u);
+  // Closing the panel disarms it too, and a tap after opening it again only arms.
+  prefs.set_int(app::key::random_medal, 1);
+  world.game.driver.tap(*afresh);
+  world.game.driver.back();
+  world.game.driver.step();
+  world.open_settings();
+  EXPECT_FALSE(settings.armed());
+  world.game.driver.tap(*afresh);
+  EXPECT_EQ(prefs.get_int(app::key::random_medal), 1);
+}
+
+TEST(MoreApps, WithNoCatalogueThePanelSaysThereIsNothingToShowYet) {
+  ParentalWorld world;
+  world.game.driver.tap(*world.game.find("moreapp_btn"));
+  world.game.run_for(0.4);
+  ASSERT_TRUE(world.gate().Moreapp_panel->shown());
+  Object* empty = world.game.find("Moreapp_panel/window/more_empty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->shown());
+  EXPECT_EQ(empty->find_child("text")->get<Text>()->text(), "No other apps to show yet");
 }
 
 }  // namespace

@@ -10,6 +10,40 @@
 
 namespace nb::test {
 
+// The digit buttons of the gate's current code.
+inline std::vector<Object*> gate_buttons() {
+  std::vector<Object*> out;
+  if (auto* gate = parental::ParentGate::instance_ParentGate.get())
+    for (auto& child : gate->Code_Parent->children())
+      if (!child->removing()) out.push_back(child.get());
+  return out;
+}
+
+// What a button shows: the texts of it and everything on it.
+inline std::vector<std::string> visible_texts(Object& o) {
+  std::vector<std::string> out;
+  if (auto* t = o.get<Text>(); t && !t->text().empty()) out.push_back(t->text());
+  for (auto& c : o.children())
+    if (c->shown_self())
+      for (std::string& t : visible_texts(*c)) out.push_back(std::move(t));
+  return out;
+}
+
+// A grown-up reads a code label ("7") and taps the button whose word names it ("seven").
+inline void read_and_tap(GameWorld& game, const CompRef<Text>& label) {
+  const int digit = std::stoi(label->text());
+  for (Object* b : gate_buttons())
+    for (const std::string& text : visible_texts(*b))
+      if (parental::digit_of_word(text) == digit) return game.driver.tap(*b);
+  ADD_FAILURE() << "no button reads " << label->text();
+}
+
+// The three labels, read in order.
+inline void enter_code(GameWorld& game) {
+  auto& gate = *parental::ParentGate::instance_ParentGate.get();
+  for (const CompRef<Text>* label : {&gate.C_1, &gate.C_2, &gate.C_3}) read_and_tap(game, *label);
+}
+
 class ParentalWorld {
  public:
   explicit ParentalWorld(GameWorldOptions options = {}) : game(with_home(std::move(options))) {
@@ -32,22 +66,13 @@ class ParentalWorld {
     game.driver.tap(*b);
   }
   // The digit buttons of the current code, in marker order of their creation.
-  std::vector<Object*> digit_buttons() {
-    std::vector<Object*> out;
-    for (auto& child : gate().Code_Parent->children())
-      if (!child->removing()) out.push_back(child.get());
-    return out;
-  }
+  std::vector<Object*> digit_buttons() { return gate_buttons(); }
   void tap_digit(int digit) {
     for (Object* b : digit_buttons())
       if (b->get<parental::TapArgument>()->value == digit) return game.driver.tap(*b);
     ADD_FAILURE() << "no button for digit " << digit;
   }
-  void enter_code() {
-    tap_digit(gate().code1);
-    tap_digit(gate().code2);
-    tap_digit(gate().code3);
-  }
+  void enter_code() { test::enter_code(game); }
   // Gate in, settings panel up.
   void open_settings() {
     open("setting_btn");

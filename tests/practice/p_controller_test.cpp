@@ -264,6 +264,24 @@ TEST_F(PracticeTest, AWrongCountingPieceStaysOnTheBoxCountsWrongAndLocksTheRow) 
   EXPECT_TRUE(c().Count_ans_obj->get<P_other_Drop>()->enabled());
 }
 
+TEST_F(PracticeTest, AWrongPieceShakesNotThisOneWhereItLandsAndARightOneDoesNot) {
+  start_test(app::key::Count_pBool);
+  until_question(1);
+  Object& wrong = piece_not(c().Count_Mcq_Parent, c().aA);
+  drop(wrong, *c().Count_ans_obj);
+  const auto refused = world->watch(*wrong.find_child("sprite"), 0, 0.5);
+  EXPECT_GT(refused.widest, 10);
+  EXPECT_NEAR(refused.least_green, 0.59f, 0.02f);
+  EXPECT_FLOAT_EQ(refused.end_offset, 0);
+  EXPECT_FLOAT_EQ(refused.end_green, 1);
+  until_question(2);
+  Object& right = piece_in(c().Count_Mcq_Parent, c().aA);
+  drop(right, *c().Count_ans_obj);
+  const auto kept = world->watch(*right.find_child("sprite"), 0, 0.5);
+  EXPECT_FLOAT_EQ(kept.widest, 0);
+  EXPECT_FLOAT_EQ(kept.least_green, 1);
+}
+
 TEST_F(PracticeTest, ARightCountingPieceStaysAndEveryOtherPieceIsLockedUntilTheNextQuestion) {
   start_test(app::key::Count_pBool);
   until_question(1);
@@ -448,6 +466,28 @@ TEST_F(PracticeTest, ThreeRightAndOneWrongArrangementPieceCountOneWrongWhenTheFo
   EXPECT_EQ(world->times("log", "*** WRONG ANS ***").size(), 2u);
   // Every placed piece is locked now.
   for (Object* piece : live(c().Empty_obj)) EXPECT_FALSE(drag_of(*piece).dragging_on());
+}
+
+TEST_F(PracticeTest, ArrangementPiecesInTheWrongBoxShakeOnlyWhenTheFourthLands) {
+  start_test(app::key::Arrenge_pBool);
+  until_question(1);
+  std::vector<int> wanted;
+  for (const ObjRef& box : c().Arr_ans_obj) wanted.push_back(box->get<P_drop>()->size);
+  Object& first = piece_in(c().Arr_Mcq_parent, wanted[0]);
+  Object& late = piece_in(c().Arr_Mcq_parent, wanted[3]);
+  Object& early = piece_in(c().Arr_Mcq_parent, wanted[2]);
+  drop(first, *c().Arr_ans_obj[0]);
+  drop(piece_in(c().Arr_Mcq_parent, wanted[1]), *c().Arr_ans_obj[1]);
+  drop(late, *c().Arr_ans_obj[2]);
+  // Before the verdict a child may still move it: nothing tells yet.
+  EXPECT_FLOAT_EQ(world->watch(*late.find_child("sprite"), 0, 0.3).widest, 0);
+  drop(early, *c().Arr_ans_obj[3]);
+  const auto swapped = world->watch(*late.find_child("sprite"), 0, 0.5);
+  EXPECT_GT(swapped.widest, 10);
+  EXPECT_FLOAT_EQ(swapped.end_offset, 0);
+  EXPECT_FLOAT_EQ(early.find_child("sprite")->get<Image>()->color.g, 1);
+  EXPECT_FLOAT_EQ(first.find_child("sprite")->anchored_position().x, 0);
+  EXPECT_FLOAT_EQ(first.find_child("sprite")->get<Image>()->color.g, 1);
 }
 
 TEST_F(PracticeTest, MovingAPlacedArrangementPieceChangesItsMark) {

@@ -282,6 +282,7 @@ TEST_F(SumsTest, TheTwoWrongAnswersSpeakWithTheirOwnVoicesAndASecondTapDoesNothi
     const int wrong = c().wrongDrop, right = c().rightDrop;
     // The wrong button for this statement, then both buttons again at once.
     Button& first = *(statement ? c().False_button : c().True_button).get();
+    const float rest = first.object().anchored_position().x;
     world->driver.tap(first.object());
     EXPECT_FALSE(c().True_button->interactable);
     EXPECT_FALSE(c().False_button->interactable);
@@ -289,7 +290,11 @@ TEST_F(SumsTest, TheTwoWrongAnswersSpeakWithTheirOwnVoicesAndASecondTapDoesNothi
     world->driver.tap(c().True_button->object());
     world->driver.tap(c().False_button->object());
     c().True_Click();
-    world->run_for(1);
+    // The wrong button shakes its "not this one" and comes to rest where it was.
+    const auto shook = world->watch(first.object(), rest, 0.5);
+    EXPECT_GT(shook.widest, 10);
+    EXPECT_FLOAT_EQ(shook.end_offset, 0);
+    world->run_for(0.5);
     EXPECT_EQ(c().wrongDrop, wrong + 1);
     EXPECT_EQ(c().rightDrop, right);
     EXPECT_EQ(world->times("sound", "sound Drop_clip", t0 - 1).size(), 1u);

@@ -8,6 +8,7 @@
 #include "services/app_services.h"
 #include "services/one_signal.h"
 #include "tests/app/game_world.h"
+#include "tests/parental/parental_world.h"
 
 namespace nb::test {
 namespace {
@@ -64,6 +65,10 @@ TEST(PushPopup, OpenClosesThePopupAndOpensTheLinkAndOkDoesNotComeBack) {
   world.game.driver.tap(*world.game.find("oneSignal_open"));
   EXPECT_FALSE(world.services().oneSignal_popup->shown_self());
   EXPECT_FALSE(world.services().notiClick);
+  // The link leaves the game behind the parent gate.
+  EXPECT_EQ(world.game.texts("device").size(), before);
+  enter_code(world.game);
+  world.game.run_for(1.1);
   auto device = world.game.texts("device");
   ASSERT_EQ(device.size(), before + 1);
   EXPECT_EQ(device.back(), "open https://example.org/news");

@@ -4,8 +4,10 @@
 #
 #   tools/assets/build.sh OUT_DIR
 #
-# Needs Node.js with npm, and these Debian packages:
-#   apt-get install -y librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika
+# Reads nothing from the network: every input is in the repository or in one of these Debian
+# packages (tools/deps.sh installs them):
+#   apt-get install -y librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika \
+#     python3-fonttools nodejs
 #
 # Same inputs give the same bytes (sox -R, fixed Ogg serials, no timestamps).
 # Each output carries a stamp with a hash of everything it is made from, so a
@@ -30,7 +32,7 @@ export LC_ALL=C
 # --- tools -----------------------------------------------------------------
 declare -A pkg_of=(
   [flite]=flite [sox]=sox [soxi]=sox [oggenc]=vorbis-tools
-  [rsvg-convert]=librsvg2-bin [node]=nodejs [npm]=npm
+  [rsvg-convert]=librsvg2-bin [node]=nodejs
   [sha256sum]=coreutils [od]=coreutils [xargs]=findutils
 )
 missing=()
@@ -54,30 +56,32 @@ if [[ -z $ANDIKA_DIR ]] && command -v fc-match >/dev/null 2>&1; then
 fi
 [[ -n $ANDIKA_DIR ]] || die "Andika fonts not found; install fonts-sil-andika"
 export ANDIKA_DIR
+# Debian's fontTools turns text into outlines; a python3 of another origin earlier on PATH may
+# lack it, so the system's is tried too.
+PYTHON=""
+for p in python3 /usr/bin/python3; do
+  if "$p" -c 'import fontTools' 2>/dev/null; then PYTHON=$(command -v "$p"); break; fi
+done
+[[ -n $PYTHON ]] || die "python3 with fontTools not found; install python3-fonttools"
+export PYTHON
 
 hash() { sha256sum | cut -c1-64; }
 fhash() { sha256sum "$@" | cut -c1-64; }
 
 # Any tool upgrade may change the bytes, so its version is part of every key.
-TOOLS_KEY=$( { flite --version; sox --version; oggenc --version; rsvg-convert --version; node --version; } 2>&1 | hash)
+TOOLS_KEY=$( { flite --version; sox --version; oggenc --version; rsvg-convert --version; node --version
+  "$PYTHON" -c 'import sys, fontTools; print(sys.version, fontTools.version)'; } 2>&1 | hash)
 
-# --- npm dependencies --------------------------------------------------------
-# npm ci wipes node_modules, so it runs only when the lockfile changed. The modules live in the
-# output folder, so that building never writes into the source tree.
-NODE_DIR=$OUT/.node
-lock_key=$( { cat "$HERE/package-lock.json"; node --version; } | hash)
-if [[ ! -f $NODE_DIR/node_modules/.numbloom-lock || $(<"$NODE_DIR/node_modules/.numbloom-lock") != "$lock_key" ]]; then
-  note "installing npm dependencies (npm ci)"
-  mkdir -p "$NODE_DIR"
-  cp "$HERE/package.json" "$HERE/package-lock.json" "$NODE_DIR/"
-  (cd "$NODE_DIR" && npm ci --no-audit --no-fund --loglevel=error) || die "npm ci failed"
-  printf '%s\n' "$lock_key" >"$NODE_DIR/node_modules/.numbloom-lock"
-fi
-export NODE_PATH=$NODE_DIR/node_modules
-EMOJI=$NODE_DIR/node_modules/fluentui-emoji/icons/modern
-[[ -d $EMOJI ]] || die "fluentui-emoji icons not found at $EMOJI"
+# The emoji artwork the game uses is checked in (assets/emoji, with its licence).
+EMOJI=$ASSETS/emoji
 
 mkdir -p "$OUT/audio" "$OUT/images" "$OUT/fonts" "$STAMPS/audio" "$STAMPS/images"
+
+# A file that did not change keeps its time, so that what is made from the assets (the
+# screenshots of the build) is not made again.
+keep_or_replace() { # FILE (the new text is in FILE.tmp)
+  if cmp -s "$1.tmp" "$1"; then rm -f "$1.tmp"; else mv "$1.tmp" "$1"; fi
+}
 
 # stale KEY STAMP OUTPUT: true when OUTPUT must be (re)made.
 stale() { [[ ! -f $3 || ! -f $2 || $(<"$2") != "$1" ]]; }
@@ -94,7 +98,7 @@ rows() { tail -n +2 "$1" | grep -v '^[[:space:]]*$' || true; }
 # --- voices --------------------------------------------------------------------
 # The mix and the meter shape every clip, voices and sounds alike.
 mix_key=$(cat "$LIB/common.sh" "$LIB/mix.sh" "$HERE/loudness.js" | hash)
-voice_key=$(printf '%s\0' "$mix_key" "$(cat "$LIB/voice.sh")" | hash)
+voice_key=$(printf '%s\0' "$mix_key" "$(cat "$LIB/voice.sh" "$HERE/voice_stats.js")" | hash)
 declare -A clip_ids=()
 todo=0
 : >"$STAMPS/voice.jobs"
@@ -158,10 +162,10 @@ done
     printf '%s\t%s\n' "$id" "$(<"$STAMPS/audio/$id.ms")"
   done | sort
 } >"$OUT/audio/index.tsv.tmp"
-mv "$OUT/audio/index.tsv.tmp" "$OUT/audio/index.tsv"
+keep_or_replace "$OUT/audio/index.tsv"
 
 # --- images ------------------------------------------------------------------
-image_key=$( { cat "$LIB/common.sh" "$LIB/image.sh" "$HERE/svg-prep.js"; cat "$NODE_DIR/node_modules/opentype.js/package.json"; } | hash)
+image_key=$(cat "$LIB/common.sh" "$LIB/image.sh" "$HERE/svg-prep.py" | hash)
 font_key=$(cat "$ANDIKA_DIR/Andika-Bold.ttf" "$ANDIKA_DIR/Andika-Regular.ttf" | hash)
 declare -A image_names=()
 todo=0
@@ -200,12 +204,15 @@ png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d\t%d", $1*16777216+$2*
     printf '%s\t%s\n' "$name" "$(png_size "$OUT/images/$name.png")"
   done | sort
 } >"$OUT/images/index.tsv.tmp"
-mv "$OUT/images/index.tsv.tmp" "$OUT/images/index.tsv"
+keep_or_replace "$OUT/images/index.tsv"
 
 # --- fonts -------------------------------------------------------------------
 for f in Andika-Bold.ttf Andika-Regular.ttf; do
   cmp -s "$ANDIKA_DIR/$f" "$OUT/fonts/$f" || cp "$ANDIKA_DIR/$f" "$OUT/fonts/$f"
 done
 
+# One key for everything built: it changes (and only then) when any output does.
+{ cat "$STAMPS"/audio/*.key "$STAMPS"/images/*.key; fhash "$OUT"/fonts/*.ttf; } | hash >"$STAMPS/all.key.tmp"
+keep_or_replace "$STAMPS/all.key"
 rm -f "$STAMPS"/*.jobs
 note "done: ${#clip_ids[@]} clips, ${#image_names[@]} images, 2 fonts in $OUT"

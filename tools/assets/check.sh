@@ -24,10 +24,11 @@ bad() { printf 'FAIL %s\n' "$*"; faults=$((faults + 1)); }
 rows() { tail -n +2 "$1" | grep -v '^[[:space:]]*$'; }
 
 # Length limits in ms, and how much silence may stand at each end. Voices
-# carry 50 ms of lead pad and 100 ms of tail pad; 100 ms on top is allowed.
+# carry 50 ms of lead pad and 100 ms of tail pad; 100 ms on top is allowed. A
+# voice clip shorter than VOICE_MIN is over before a child has heard it whole.
 declare -A min_ms=([button]=50 [bubble]=100 [drop]=150 [winning]=1200 [bye_bye]=1200 [music]=20000)
 declare -A max_ms=([button]=250 [bubble]=400 [drop]=600 [winning]=3000 [bye_bye]=4000 [music]=40000)
-VOICE_MIN=300 VOICE_MAX=6000 MAX_LEAD=0.15 MAX_TAIL=0.25
+VOICE_MIN=450 VOICE_MAX=6000 MAX_LEAD=0.15 MAX_TAIL=0.25
 
 # seconds of near-silence (below -50 dBFS) at the start of a file
 lead_silence() { # FILE [reverse]
@@ -146,6 +147,41 @@ fi
 for id in "${!index_ms[@]}"; do
   [[ -n ${want[$id]:-} ]] || bad "audio/index.tsv: $id is in no manifest"
 done
+
+# --- pace and pitch ------------------------------------------------------------
+# A small child's pace and a child's pitch (lib/mix.sh): syllables a second of
+# the lines, the median pitch of every clip within its voice's range, and the
+# boy's median as a whole clearly (two semitones) under the girl's.
+declare -A voice_of=()
+pitches=()
+while IFS=$'\t' read -r id voice words; do
+  voice_of[$id]=$voice
+  [[ -f $OUT/audio/$id.ogg ]] && printf '%s\t%s\n' "$OUT/audio/$id.ogg" "$words"
+done < <(rows "$ASSETS/voices.tsv") >"$OUT/.voice_stats.in"
+if [[ -s $OUT/.voice_stats.in ]]; then
+  node "$HERE/voice_stats.js" <"$OUT/.voice_stats.in" >"$OUT/.voice_stats.out" \
+    || bad "voice_stats.js could not measure the voices"
+  while IFS=$'\t' read -r f syllables paced span rate hz; do
+    id=$(basename "$f" .ogg) v=${voice_of[$(basename "$f" .ogg)]}
+    if ((paced)); then
+      lo=$PACE_SHORT_MIN; ((syllables >= 6)) && lo=$PACE_MIN
+      awk -v r="$rate" -v lo="$lo" -v hi="$PACE_MAX" 'BEGIN { exit !(r >= lo && r <= hi) }' \
+        || bad "audio/$id.ogg: $rate syllables a second ($syllables in $span s), outside $lo..$PACE_MAX"
+    fi
+    if [[ $v == boy ]]; then lo=$BOY_HZ_MIN hi=$BOY_HZ_MAX; else lo=$GIRL_HZ_MIN hi=$GIRL_HZ_MAX; fi
+    awk -v h="$hz" -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(h >= lo && h <= hi) }' \
+      || bad "audio/$id.ogg: median pitch $hz Hz, outside the $v's $lo..$hi Hz"
+    pitches+=("$v"$'\t'"$hz")
+  done <"$OUT/.voice_stats.out"
+  read -r boy girl < <(printf '%s\n' "${pitches[@]}" | awk -F'\t' '{ n[$1]++; x[$1, n[$1]] = $2 }
+    function median(v,   i, j, t, k) {
+      for (i = 1; i <= n[v]; i++) a[i] = x[v, i]
+      for (i = 2; i <= n[v]; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+      k = int((n[v] + 1) / 2); return n[v] % 2 ? a[k] : (a[k] + a[k + 1]) / 2 }
+    END { printf "%s %s\n", n["boy"] ? median("boy") : 0, n["girl"] ? median("girl") : 0 }')
+  awk -v b="$boy" -v g="$girl" 'BEGIN { exit !(b > 0 && g > 0 && b <= g * 0.8909) }' \
+    || bad "voices: the boy's median pitch $boy Hz is not two semitones under the girl's $girl Hz"
+fi
 
 # --- images ------------------------------------------------------------------
 declare -A index_size=()

@@ -46,32 +46,59 @@ if [ ! -f "$web_prefix/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; t
   cp -a /usr/share/cmake/nlohmann_json "$web_prefix/share/cmake/"
 fi
 
+# Runs one library's build in the background and says every 20 s how far its log has come, so a
+# build of minutes never looks stuck.
+with_progress() { # LIB LOG COMMAND...
+  local lib=$1 log=$2 t0 pid last
+  shift 2
+  t0=$(date +%s)
+  "$@" >"$log" 2>&1 &
+  pid=$!
+  while ! wait_for "$pid" 20; do
+    last=$(tail -n 1 "$log" 2>/dev/null | tr -d '\r' | cut -c1-100)
+    echo "deps.sh:   $lib: $(( $(date +%s) - t0 )) s, ${last:-starting}"
+  done
+  wait "$pid"
+}
+# True once PID has ended; false after SECONDS while it still runs.
+wait_for() { # PID SECONDS
+  local i
+  for ((i = 0; i < $2; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 1
+  done
+  ! kill -0 "$1" 2>/dev/null
+}
+
+n=0
 for lib in "${libs[@]}"; do
+  n=$((n + 1))
   src="$web_deps/src/$lib"
   version=$(cd "$src" && dpkg-parsechangelog -S Version 2>/dev/null || echo unknown)
   stamp="$web_deps/stamps/$lib"
   want="$version $recipe $(echo "${options[$lib]}" | tr -s ' \n' ' ' | sha256sum | cut -c1-16)"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then continue; fi
   t0=$(date +%s)
-  echo "deps.sh: building $lib $version"
   work="$web_deps/work/$lib"
   rm -rf "$work"
   mkdir -p "$work"
   log="$work.log"
+  echo "deps.sh: [$n/${#libs[@]}] building $lib $version (log: $log)"
   if [ "$lib" = zlib ]; then
     # zlib's CMake build makes a shared and a static library of the same name; its own configure
     # makes just the static one.
     cp -a "$src/." "$work/"
-    (cd "$work" && emconfigure ./configure --static --prefix="$web_prefix" &&
-      emmake make -j"$jobs" install) >"$log" 2>&1 || { tail -n 30 "$log"; exit 1; }
+    with_progress "$lib" "$log" bash -c 'cd "$1" && emconfigure ./configure --static --prefix="$2" &&
+      emmake make -j"$3" install' _ "$work" "$web_prefix" "$jobs" ||
+      { tail -n 30 "$log"; echo "deps.sh: $lib failed; its log: $log" >&2; exit 1; }
   else
     # shellcheck disable=SC2086
-    (emcmake cmake -S "$src" -B "$work" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
-      -DCMAKE_INSTALL_PREFIX="$web_prefix" -DCMAKE_PREFIX_PATH="$web_prefix" \
-      -DCMAKE_FIND_ROOT_PATH="$web_prefix" -DZLIB_ROOT="$web_prefix" \
-      "-DCMAKE_CROSSCOMPILING_EMULATOR=$web_emulator" ${options[$lib]} &&
-      cmake --build "$work" -j"$jobs" && cmake --install "$work") >"$log" 2>&1 ||
-      { tail -n 30 "$log"; exit 1; }
+    with_progress "$lib" "$log" bash -c 'emcmake cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release \
+      -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$3" -DCMAKE_PREFIX_PATH="$3" \
+      -DCMAKE_FIND_ROOT_PATH="$3" -DZLIB_ROOT="$3" "-DCMAKE_CROSSCOMPILING_EMULATOR=$4" \
+      "${@:6}" && cmake --build "$2" -j"$5" && cmake --install "$2"' \
+      _ "$src" "$work" "$web_prefix" "$web_emulator" "$jobs" ${options[$lib]} ||
+      { tail -n 30 "$log"; echo "deps.sh: $lib failed; its log: $log" >&2; exit 1; }
   fi
   echo "$want" >"$stamp"
   echo "deps.sh: $lib took $(( $(date +%s) - t0 )) s"
