@@ -1,5 +1,6 @@
-// Measures a browser build as a first visitor meets it: bytes transferred until the game has
-// started, and the time from navigation to the game's first frame, in headless Chromium on the
+// Measures a browser build as a first visitor meets it: bytes the server sent (bodies, as
+// compressed; the service worker's fetches too) until the game has started and the service worker
+// has kept the build, and the time from navigation to the game's first frame, in headless Chromium on the
 // loopback address, each round in a fresh browser profile; then a second visit in the same profile
 // (from the service worker's cache, where the build has one). Prints the median of the rounds.
 //
@@ -50,14 +51,12 @@ async function firstFrame(page) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({ width: 1280, height: 720 });
-    const cdp = await page.createCDPSession();
-    await cdp.send("Network.enable");
-    let received = 0;
-    cdp.on("Network.loadingFinished", (e) => { received += e.encodedDataLength; });
+    const total = () => Object.values(site.sent).reduce((a, b) => a + b, 0);
+    const before = total();
     await page.goto(site.url);
     first.push(await firstFrame(page));
     await sleep(6000);  // the service worker, where there is one, takes the build
-    bytes.push(received);
+    bytes.push(total() - before);
     await page.goto(site.url);
     again.push(await firstFrame(page));
     await context.close();
