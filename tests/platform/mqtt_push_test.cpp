@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -303,6 +304,39 @@ TEST(PushSignature, OnlyTheKeysOwnSignatureOverTheWholePayloadOpensAMessage) {
   EXPECT_FALSE(net::valid_public_key(""));
   EXPECT_FALSE(net::valid_public_key("not base64!"));
   EXPECT_TRUE(net::valid_public_key(maker.public_key()));
+}
+
+TEST(MqttPush, TheClientIdSurvivesAFifoADeviceAFolderAndPlantedLinks) {
+  const std::string dir = ::testing::TempDir() + "numbloom_client_id_" + std::to_string(::getpid());
+  const std::string file = dir + "/push_client_id", victim = dir + "/victim";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a FIFO", [&] { ::mkfifo(file.c_str(), 0644); }},
+      {"a link to /dev/zero", [&] { ::symlink("/dev/zero", file.c_str()); }},
+      {"a folder", [&] { std::filesystem::create_directory(file); }},
+      {"a link at the temporary name", [&] { ::symlink(victim.c_str(), (file + ".tmp").c_str()); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(victim) << "precious";
+    c.make();
+    // In a child that an alarm ends: a FIFO used to hang the start for ever.
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          const std::string first = net::stable_client_id(file);
+          const std::string second = net::stable_client_id(file);
+          std::exit(first.size() == 24 && first == second ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.what;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious") << c.what;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MqttPush, BrokerAddressesAreMqttOrMqttsWithAHostAndAPort) {
