@@ -18,6 +18,7 @@
 #include "platform/net/http.h"
 #include "platform/net/http_remote_config.h"
 #include "platform/sdl/image_fetch.h"
+#include "tests/platform/hostile_files.h"
 
 namespace nb::test {
 namespace {
@@ -294,21 +295,11 @@ TEST(HttpRemoteConfig, TheCopyOnDiskSurvivesAFifoADeviceAFolderAndPlantedLinks) 
   LoopbackServer server;
   const std::string dir = ::testing::TempDir() + "numbloom_cache_" + std::to_string(::getpid());
   const std::string cache = dir + "/remote_config.json", victim = dir + "/victim";
-  const struct {
-    const char* what;
-    std::function<void()> make;
-  } cases[] = {
-      {"a FIFO", [&] { ::mkfifo(cache.c_str(), 0644); }},
-      {"a link to /dev/zero", [&] { ::symlink("/dev/zero", cache.c_str()); }},
-      {"a folder", [&] { std::filesystem::create_directory(cache); }},
-      {"a link at the temporary name",
-       [&] { ::symlink(victim.c_str(), (cache + ".tmp").c_str()); }},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : hostile_files()) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(victim) << "precious";
-    c.make();
+    c.make(cache, victim);
     EXPECT_EXIT(
         {
           ::alarm(20);

@@ -22,6 +22,7 @@
 #include "platform/net/mqtt_push.h"
 #include "platform/net/push_signature.h"
 #include "platform/trace.h"
+#include "tests/platform/hostile_files.h"
 
 extern char** environ;
 
@@ -309,20 +310,11 @@ TEST(PushSignature, OnlyTheKeysOwnSignatureOverTheWholePayloadOpensAMessage) {
 TEST(MqttPush, TheClientIdSurvivesAFifoADeviceAFolderAndPlantedLinks) {
   const std::string dir = ::testing::TempDir() + "numbloom_client_id_" + std::to_string(::getpid());
   const std::string file = dir + "/push_client_id", victim = dir + "/victim";
-  const struct {
-    const char* what;
-    std::function<void()> make;
-  } cases[] = {
-      {"a FIFO", [&] { ::mkfifo(file.c_str(), 0644); }},
-      {"a link to /dev/zero", [&] { ::symlink("/dev/zero", file.c_str()); }},
-      {"a folder", [&] { std::filesystem::create_directory(file); }},
-      {"a link at the temporary name", [&] { ::symlink(victim.c_str(), (file + ".tmp").c_str()); }},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : hostile_files()) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(victim) << "precious";
-    c.make();
+    c.make(file, victim);
     // In a child that an alarm ends: a FIFO used to hang the start for ever.
     EXPECT_EXIT(
         {
