@@ -96,34 +96,13 @@ TEST(Compositor, TurnsAboutThePivotClockwise) {
   EXPECT_TRUE(near(pixel(e.target.get(), 7, 7), {0, 0, 0}, 0));
 }
 
-// A renderer on its own target, as the window keeps one.
-struct Screen {
-  SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888)};
-  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
-  std::unique_ptr<Renderer> renderer;
-  explicit Screen(const std::string& assets) {
-    Renderer::Options options;
-    options.target = surface.get();
-    renderer = std::make_unique<Renderer>(sdl, assets, nullptr, options);
-  }
-  ~Screen() {
-    renderer.reset();
-    SDL_DestroyRenderer(sdl);
-  }
-};
-
-DrawItem image(std::string sprite, Rect rect) {
-  DrawItem d;
-  d.sprite = std::move(sprite);
-  d.rect = rect;
-  return d;
-}
+using test::image;
 
 TEST(RendererScenes, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
   test::TempAssets assets;
   assets.solid("red", 8, 8, test::kRed);
   assets.solid("cover", 8, 8, test::kBlue);
-  Screen screen(assets.dir());
+  test::Target screen(64, 64, assets.dir());
   Renderer& r = *screen.renderer;
   const DrawItem red = image("red", {8, 8, 20, 20}), cover = image("cover", {0, 0, 64, 64});
   r.set_scenes(0, -1);
