@@ -52,6 +52,14 @@ const char* const kHelp =
     "Exit status: 0 done, 1 a script line failed or the window could not open, 2 a mistake on\n"
     "the command line.\n";
 
+void ErrorEcho::operator()(std::string_view line) {
+  static constexpr std::string_view kOnce[] = {
+      "Could not resolve all remote configuration dependencies"};
+  for (std::string_view once : kOnce)
+    if (line.starts_with(once) && !m_said.emplace(line).second) return;
+  *m_out << line << '\n';
+}
+
 int usage_error(std::ostream& errors, const std::string& reason) {
   errors << "numbloom: " << reason << '\n' << kUsage;
   return 2;
@@ -349,7 +357,7 @@ int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   if (o.headless) return run_headless(o, out, errors);
   Engine engine(Engine::Options{o.seed});
   engine.trace().set_keep_lines(false);
-  engine.trace().set_log_echo([](std::string_view line) { std::cerr << line << '\n'; });
+  engine.trace().set_log_echo(ErrorEcho(std::cerr));
   // Beside the preferences, which the window opens in the same folder.
   std::string cache_dir;
   if (char* dir = SDL_GetPrefPath("Numbloom", "numbloom")) {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nb::app {
@@ -35,6 +37,19 @@ int launch(const LaunchOptions& options, std::ostream& out, std::ostream& errors
 // Where the game's assets are when no --assets names them: beside the executable's folder in a
 // build tree, or in the data folder of the prefix it was installed to.
 std::string default_assets_dir();
+
+// Standard error as the window's debug log: every line, except that a status each visit of a scene
+// repeats (the remote configuration's missing dependencies, in a build that names no address) is
+// said once a run. The headless trace keeps every line.
+class ErrorEcho {
+ public:
+  explicit ErrorEcho(std::ostream& out) : m_out(&out) {}
+  void operator()(std::string_view line);
+
+ private:
+  std::ostream* m_out;
+  std::set<std::string, std::less<>> m_said;
+};
 
 extern const char* const kUsage;
 // What --help prints: the usage, every option and the keys of the window.

@@ -20,7 +20,7 @@ test=(
   clang clang-format libgtest-dev libbenchmark-dev libcpp-httplib-dev mosquitto
   # The package check: a .deb, its linter, the desktop entry's and metainfo's validators, a window
   # without a desktop.
-  dpkg-dev file fakeroot lintian desktop-file-utils appstream xvfb xauth
+  dpkg-dev file fakeroot lintian desktop-file-utils appstream xvfb xauth xdotool x11-utils
   npm
 )
 

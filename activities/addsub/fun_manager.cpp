@@ -133,8 +133,7 @@ Sequence Fun_manager::spawn_obj() {
   co_await wait(0.1);
   place_with_bubble(*mcq_number[at(val3)], *Mcq_Pos[at(pos3)], *Mcq_Parent);
   layout_done();
-  const PreferenceStore& prefs = engine().prefs();
-  if (prefs.get_int(app::key::AF_hint) != 0 && prefs.get_int(app::key::SF_hint) != 0) co_return;
+  if (!hint_due(app::key::AF_hint, app::key::SF_hint)) co_return;
   co_await wait(1.0);
   start_sequence(Hint());
 }
@@ -147,11 +146,10 @@ Sequence Fun_manager::Hint() {
   return hint_cycle(*Mcq_Pos[at(pos1)], *Quiz_ans_obj);
 }
 
-void Fun_manager::STOP_drag() {
+void Fun_manager::stop_tapping() {
   set_tapping(*L_Obj_Parent, false);
   set_tapping(*R_Obj_parent, false);
   set_tapping(*Sub_obj_parent, false);
-  QuestionController::STOP_drag();
 }
 
 void Fun_manager::on_win_panel_open() {

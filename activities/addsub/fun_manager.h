@@ -58,14 +58,14 @@ class Fun_manager : public QuestionControllerOf<Fun_manager> {
   Sequence spawn_obj();
   Sequence Hint();
   Sequence itom_spawn() override;
-  // The pictures that stay stop counting too; the taken-away ones never counted.
-  void STOP_drag() override;
 
   void on_start() override;
   const Operations& operations() const override;
   std::string_view type_name() const override { return "Fun_manager"; }
 
  protected:
+  // The pictures that stay stop counting; the taken-away ones never counted.
+  void stop_tapping() override;
   const QuestionRules& rules() const override { return kRules; }
   Object& row() const override { return *Mcq_Parent; }
   Characters characters() const override { return {Fun_Charecter}; }

@@ -1,31 +1,25 @@
 // The fun scene's number piece, its answer slot and the tap that counts a picture.
 #pragma once
 
-#include "activities/framework/answer_piece.h"
+#include "activities/addsub/fun_manager.h"
+#include "activities/framework/question_controller.h"
 #include "platform/runtime.h"
 
 namespace nb::activities {
 
 // A number piece: touched, it says its number in the girl's voice and ends the hint.
-class Fun_Drag : public AnswerPieceOf<Fun_Drag> {
+class Fun_Drag : public ActivityPieceOf<Fun_Drag, &Fun_manager::instance_Fun_manager> {
  public:
   std::string_view type_name() const override { return "Fun_Drag"; }
 
  protected:
   void touched() override;
-  Component* controller() const override;
-  const Canvas* canvas() const override;
 };
 
 // The answer slot of the written sum; it takes the piece whose `size` equals its own.
-class Fun_Drop : public ComponentOf<Fun_Drop>, public DropHandler {
+// Its "animatiom_off" clears "Drop" on the girl.
+class Fun_Drop : public ActivityDropOf<Fun_Drop, &Fun_manager::instance_Fun_manager> {
  public:
-  int size = 0;
-
-  void on_drop(PointerEvent& event) override;
-  // Clears "Drop" on the girl.
-  void animatiom_off();
-  const Operations& operations() const override;
   std::string_view type_name() const override { return "Fun_Drop"; }
 };
 

@@ -11,8 +11,8 @@ using app::Audio_controller;
 
 CompRef<Puzzle_manager> Puzzle_manager::instance_Puzzle_manager;
 
-// A wrong drop on an empty slot freezes every piece and frees them all again, placed ones too:
-// those keep their touch image off, so they stay where they are.
+// A wrong drop on an empty slot freezes the free pieces; restart_drag then frees the whole row,
+// placed pieces' switches too, but those keep their touch image off and stay on their slots.
 const QuestionRules Puzzle_manager::kPuzzleRules = {
     .next_question = "next_puzzle_que",
     // One key for each operation and mode: hint_key().
@@ -24,8 +24,7 @@ const QuestionRules Puzzle_manager::kPuzzleRules = {
     .right_flag = "Drop",
     .wrong_flag = "Drop",
     .wait_flag = "Drop",
-    .wrong_freeze = "STOP_drag",
-    .wrong_free = "restart_drag",
+    .wrong_drop = WrongDrop::StopAndRestart,
     .idle_voice_after = 0.6,
     .win_log = "~~~~Win~~~~",
     .wrong_log = "animation_True",
@@ -39,14 +38,6 @@ const QuestionRules Puzzle_manager::kQuizRules = [] {
   r.drops_to_win = 1;
   return r;
 }();
-
-namespace {
-
-bool saved(Engine& engine, std::string_view key) {
-  return engine.prefs().get_int(key) != 0;
-}
-
-}  // namespace
 
 void Puzzle_manager::on_start() {
   instance_Puzzle_manager = this;
@@ -159,7 +150,7 @@ Sequence Puzzle_manager::spawn_puzzle_obj() {
   co_await wait(0.1);
   place_with_bubble(*mcq_number[at(Number_2)], *Mcq_Pos[at(pos2)], *Mcq_Parent);
   layout_done();
-  if (mode_hints_retired()) co_return;
+  if (!mode_hint_due()) co_return;
   co_await wait(1.0);
   start_sequence(Hint());
 }
@@ -191,14 +182,14 @@ Sequence Puzzle_manager::spawn_Quiz_obj() {
   co_await wait(0.1);
   place_with_bubble(*mcq_number[at(val3)], *Mcq_Pos[at(pos3)], *Mcq_Parent);
   layout_done();
-  if (mode_hints_retired()) co_return;
+  if (!mode_hint_due()) co_return;
   co_await wait(1.0);
   start_sequence(Hint());
 }
 
-bool Puzzle_manager::mode_hints_retired() const {
-  if (Puzzle_bool) return saved(engine(), app::key::AP_hint) && saved(engine(), app::key::SP_hint);
-  return saved(engine(), app::key::AQ_hint) && saved(engine(), app::key::SQ_hint);
+bool Puzzle_manager::mode_hint_due() const {
+  return Puzzle_bool ? hint_due(app::key::AP_hint, app::key::SP_hint)
+                     : hint_due(app::key::AQ_hint, app::key::SQ_hint);
 }
 
 std::string_view Puzzle_manager::hint_key() const {
@@ -213,15 +204,6 @@ Sequence Puzzle_manager::Hint() {
 
 Object& Puzzle_manager::quiz_slot() const {
   return *Quiz_ans_obj->child(0);
-}
-
-void Puzzle_manager::Start_wrong_drag() {
-  if (state() == State::Won) return;
-  std::size_t live = 0;
-  for (const auto& child : Mcq_Parent->children())
-    if (!child->removing()) ++live;
-  const auto placed = static_cast<std::size_t>(rightDrop);
-  set_dragging(*Mcq_Parent, true, live > placed ? live - placed : 0);
 }
 
 void Puzzle_manager::on_win_panel_open() {

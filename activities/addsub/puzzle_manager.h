@@ -59,8 +59,6 @@ class Puzzle_manager : public QuestionControllerOf<Puzzle_manager> {
   Sequence spawn_Quiz_obj();
   Sequence Hint();
   Sequence itom_spawn() override;
-  // Dragging on for the pieces not yet placed, which the placed ones follow in the row.
-  void Start_wrong_drag() override;
 
   // The answer slot of Quiz mode: the first child of Quiz_ans_obj.
   Object& quiz_slot() const;
@@ -80,8 +78,8 @@ class Puzzle_manager : public QuestionControllerOf<Puzzle_manager> {
   void on_win_panel_open() override;
 
  private:
-  // Both operations' hint keys of this mode are saved: the layout ends without a hint.
-  bool mode_hints_retired() const;
+  // Either operation's hint key of this mode is still 0: the layout goes on to the hint.
+  bool mode_hint_due() const;
   // The common start of both modes' questions: clear, show the sign, draw the sum.
   void clear_and_draw();
 };

@@ -1,14 +1,15 @@
 // The puzzle and quiz's number piece and its slot.
 #pragma once
 
-#include "activities/framework/answer_piece.h"
+#include "activities/addsub/puzzle_manager.h"
+#include "activities/framework/question_controller.h"
 #include "platform/runtime.h"
 
 namespace nb::activities {
 
 // A number piece: touched, it says its number in the boy's voice and ends the hint. It keeps its
 // place in the row while it is dragged; only a placed piece moves to the row's end.
-class Puzzle_Drag : public AnswerPieceOf<Puzzle_Drag> {
+class Puzzle_Drag : public ActivityPieceOf<Puzzle_Drag, &Puzzle_manager::instance_Puzzle_manager> {
  public:
   // Glides home with its touch image on: a slot that turned it off for a wrong drop lets go.
   void ResetPos() override;
@@ -17,21 +18,15 @@ class Puzzle_Drag : public AnswerPieceOf<Puzzle_Drag> {
 
  protected:
   void touched() override;
-  Component* controller() const override;
-  const Canvas* canvas() const override;
   void raise_on_drag() override {}
 };
 
 // A slot of the sum, or the Quiz answer slot: takes the piece whose `size` equals its own, then
-// holds 654 and takes nothing more.
-class Puzzle_Drop : public ComponentOf<Puzzle_Drop>, public DropHandler {
+// holds 654 and takes nothing more. Its "animatiom_off" clears "Drop" on both characters.
+class Puzzle_Drop : public ActivityDropOf<Puzzle_Drop, &Puzzle_manager::instance_Puzzle_manager> {
  public:
-  int size = 0;
-
+  // Every drop is written to the debug log before it is judged.
   void on_drop(PointerEvent& event) override;
-  // Clears "Drop" on both characters.
-  void animatiom_off();
-  const Operations& operations() const override;
   std::string_view type_name() const override { return "Puzzle_Drop"; }
 };
 

@@ -26,8 +26,7 @@ const QuestionRules AC_Controller::kRules = {
     .wrong_flag = "Drop",
     .wait_flag = "Drop",
     .encourage_after = 0.5,
-    .wrong_freeze = "STOP_drag",
-    .wrong_free = "restart_drag",
+    .wrong_drop = WrongDrop::StopAndRestart,
     .idle_voice_after = 0.6,
     .win_log = "~~~~Win~~~~",
 };
@@ -110,8 +109,7 @@ Sequence AC_Controller::spawn_obj() {
   }
   layout_done();
   // Either mode's hint still to be seen keeps the hint going; Hint itself asks only the open one.
-  PreferenceStore& prefs = engine().prefs();
-  if (prefs.get_int(app::key::AC_hint) != 0 && prefs.get_int(app::key::DC_hint) != 0) co_return;
+  if (!hint_due(app::key::AC_hint, app::key::DC_hint)) co_return;
   co_await wait(1.0);
   start_sequence(Hint());
 }
@@ -149,10 +147,6 @@ Sequence AC_Controller::itom_spawn() {
     }
   }
   invoke("Next_AC_Que", 1.2);
-}
-
-void AC_Controller::STOP_drag() {
-  set_dragging(row(), false, rules().pieces - static_cast<std::size_t>(rightDrop));
 }
 
 void AC_Controller::leave() {

@@ -45,8 +45,6 @@ class AC_Controller : public QuestionControllerOf<AC_Controller> {
   Sequence spawn_obj();
   Sequence Hint();
   Sequence itom_spawn() override;
-  // Freezes only the pieces not yet placed: placed ones have moved to the end of the row.
-  void STOP_drag() override;
   // The activity is left for the menu: its question, its sequences and its pending calls end
   // here, so that a mode opened again starts from one fresh question.
   void leave();

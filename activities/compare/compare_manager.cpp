@@ -163,10 +163,9 @@ Sequence compare_manager::itom_spawn() {
   invoke("compare_next", 1.0);
 }
 
-void compare_manager::STOP_drag() {
+void compare_manager::stop_tapping() {
   set_tapping(*left_obj_parent, false);
   set_tapping(*right_obj_parent, false);
-  QuestionController::STOP_drag();
 }
 
 const Operations& compare_manager::operations() const {

@@ -59,8 +59,6 @@ class compare_manager : public QuestionControllerOf<compare_manager> {
   Sequence spawn_obj();
   Sequence Hint();
   Sequence itom_spawn() override;
-  // Both groups' pictures stop counting too.
-  void STOP_drag() override;
 
   // The sign that makes "left number, sign, right number" true: ">", "=" or "<".
   std::string_view right_sign() const;
@@ -72,6 +70,8 @@ class compare_manager : public QuestionControllerOf<compare_manager> {
   std::string_view type_name() const override { return "compare_manager"; }
 
  protected:
+  // Both groups' pictures stop counting.
+  void stop_tapping() override;
   const QuestionRules& rules() const override { return kRules; }
   Object& row() const override { return *McqParent; }
   Characters characters() const override { return {Comp_Charecter}; }

@@ -130,9 +130,8 @@ Sequence CountManager::itom_spawn() {
   invoke("NextQue", 1.0);
 }
 
-void CountManager::STOP_drag() {
+void CountManager::stop_tapping() {
   set_tapping(*Main_obj, false);
-  QuestionController::STOP_drag();
 }
 
 void CountManager::ResetCounting() {

@@ -49,8 +49,6 @@ class CountManager : public QuestionControllerOf<CountManager> {
   Sequence spawn_obj();
   Sequence Hint();
   Sequence itom_spawn() override;
-  // The question's pictures stop counting too.
-  void STOP_drag() override;
   void ResetCounting();
   void countAudio_play();
 
@@ -59,6 +57,8 @@ class CountManager : public QuestionControllerOf<CountManager> {
   std::string_view type_name() const override { return "CountManager"; }
 
  protected:
+  // The question's pictures stop counting.
+  void stop_tapping() override;
   const QuestionRules& rules() const override { return kRules; }
   Object& row() const override { return *McqParent; }
   Characters characters() const override { return {Count_Charecter}; }

@@ -6,15 +6,23 @@
 namespace nb::activities {
 
 void QuestionController::STOP_drag() {
-  set_dragging(row(), false);
+  stop_tapping();
+  freeze_row();
 }
 
 void QuestionController::Stop_wrong_drag() {
-  set_dragging(row(), false);
+  freeze_row();
+}
+
+void QuestionController::freeze_row() {
+  if (m_state == State::Won)
+    set_dragging(row(), false);
+  else
+    set_dragging(row(), false, kFreePieces);
 }
 
 void QuestionController::Start_wrong_drag() {
-  if (m_state != State::Won) set_dragging(row(), true);
+  if (m_state != State::Won) set_dragging(row(), true, kFreePieces);
 }
 
 void QuestionController::restart_drag() {
@@ -81,11 +89,15 @@ void QuestionController::judge(Component& target, int& target_size, AnswerPiece&
     // A target that holds its piece already is no question asked: the piece only goes home.
     if (!(r.filled && target_size == *r.filled)) {
       if (!r.wrong_log.empty()) engine().log(r.wrong_log);
-      call(r.wrong_freeze);
+      const bool pair = r.wrong_drop == WrongDrop::WrongDragPair;
+      if (pair)
+        Stop_wrong_drag();
+      else
+        STOP_drag();
       set_flags(r.wrong_flag, true);
       app::audio_later("WrongAns_audioPlay", r.encourage_after);
       target.invoke("animatiom_off", 0.1);
-      invoke(r.wrong_free, r.wrong_free_after);
+      invoke(pair ? "Start_wrong_drag" : "restart_drag", r.wrong_free_after);
     }
   }
   if (!r.verdict_first) engine().log(verdict);
@@ -121,8 +133,9 @@ void QuestionController::layout_done() {
   if (m_state == State::LayingOut) m_state = State::Answering;
 }
 
-bool QuestionController::hint_due() const {
-  return engine().prefs().get_int(hint_key()) == 0;
+bool QuestionController::hint_due(std::string_view key, std::string_view other) const {
+  const PreferenceStore& prefs = engine().prefs();
+  return prefs.get_int(key) == 0 || prefs.get_int(other) == 0;
 }
 
 Sequence QuestionController::hint_cycle(Object& from, Object& to, ObjRef shown_in, bool log_saved) {

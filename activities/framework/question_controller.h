@@ -1,34 +1,66 @@
 // The question loop written once. Every guided activity's controller derives from
 // QuestionController, keeps its own class, fields and operation names, and states only what
-// differs: a table of values (QuestionRules) and a few hooks.
+// differs: a table of values (QuestionRules) and a few hooks. Freezing and freeing, raising a
+// touched piece, skip, the hint hand's cycle, the idle timer and prompt, the character's pulses,
+// the win panel's title and the judging of N right drops come from here.
 //
-// How the next activity is made (arrangement, say):
+// Adding an activity, in four steps (arrangement is the fullest example, counting the plainest):
 //
+// clang-format off
+//
+//   // 1. The controller: the activity's own fields and operations, named as it names them.
 //   class AC_Controller : public QuestionControllerOf<AC_Controller> {
 //    public:
-//     ObjRef Mcq_parent;                     // the activity's own fields, named as it names them
-//     std::vector<ObjRef> ans_obj, mcq_pos;
+//     ObjRef Mcq_parent;                       // the choice row
+//     std::vector<ObjRef> mcq_pos, mcq_numb, ans_obj;
 //     ObjRef AC_Charecter, DC_Charecter;
-//     void Next_AC_Que();                    // begin_question(), choose,
-//     start_sequence(spawn_obj()) Sequence spawn_obj();                  // lay out; end with
-//     layout_done() and, while
-//                                            // hint_due(), wait 1 s and start_sequence(Hint())
-//     Sequence Hint() { return hint_cycle(*mcq_pos[0], *box_of(val1), ac_dc_canvas); }
-//     void STOP_drag() override;             // only where it differs: the unplaced pieces
-//     static const QuestionRules kRules;     // {.next_question = "Next_AC_Que", .pieces = 4,
-//                                            //  .drops_to_win = 4, .right_flag = "Drop", ...}
+//     static CompRef<AC_Controller> instance_AC_Controller;   // set in on_start()
+//     static const QuestionRules kRules;
+//
+//     void Next_AC_Que();           // begin_question(); clear the containers; choose;
+//                                   // start_sequence(spawn_obj())
+//     Sequence spawn_obj();         // place_with_bubble() each piece, 0.1 s apart; layout_done();
+//                                   // while hint_due(): co_await wait(1.0); start_sequence(Hint())
+//     Sequence Hint() { return hint_cycle(*mcq_pos[0], box_of(val1)); }
+//     Sequence itom_spawn() override;          // the win panel's read-out; ends by invoking
+//                                              // "Next_AC_Que"
+//     void on_start() override { instance_AC_Controller = this; }
+//     const Operations& operations() const override;  // adds "Next_AC_Que" to the base's
+//
 //    protected:
 //     const QuestionRules& rules() const override { return kRules; }
 //     Object& row() const override { return *Mcq_parent; }
 //     Characters characters() const override { return {AC_Charecter, DC_Charecter}; }
-//     Sequence itom_spawn() override;        // the win panel's read-out
-//     Clip instruction() const override;     // AC_in or DC_in
+//     Clip instruction() const override;       // AC_in or DC_in
 //   };
 //
-// with its pieces and boxes made from ActivityPieceOf and ActivityDropOf (below), whose drop asks
-// the controller to judge(). Freezing and freeing, raising a touched piece, skip, the hint hand's
-// cycle, the idle timer and prompt, the character's pulses, the win panel's title and the judging
-// of N right drops come from here.
+//   // 2. The rules: only what differs from the defaults of QuestionRules.
+//   const QuestionRules AC_Controller::kRules = {
+//       .next_question = "Next_AC_Que",
+//       .hint_key = app::key::AC_hint,
+//       .pieces = 4,
+//       .drops_to_win = 4,
+//       .right_flag = "Drop", .wrong_flag = "Drop", .wait_flag = "Drop",
+//       .wrong_drop = WrongDrop::StopAndRestart,
+//   };
+//
+//   // 3. The piece and the target, which reach the controller through its static instance.
+//   class Ac_Drag : public ActivityPieceOf<Ac_Drag, &AC_Controller::instance_AC_Controller> {
+//    protected:
+//     void touched() override;      // mcq_orderChange(object()); say the number; Hint_on = false
+//   };
+//   class Ac_Drop : public ActivityDropOf<Ac_Drop, &AC_Controller::instance_AC_Controller> {};
+//
+//   // 4. The scene (arrangement_scene.cpp): add_canvases(), add_controller<AC_Controller>(),
+//   //    piece templates from add_piece_template<Ac_Drag>(), boxes with an Ac_Drop, the win
+//   //    panel from add_win_panel(); then one line in app/catalogue/catalogue.cpp.
+//
+// clang-format on
+//
+// A placed piece (a target holds it: its touch image is off) is final for its question: a wrong
+// drop's freeze passes it by, so a row with placed pieces in it freezes only the free ones,
+// whatever the activity. The test of the framework (tests/activities/question_controller_test.cpp)
+// plays a two-drop activity of its own that is a smaller starting point still.
 #pragma once
 
 #include <array>
@@ -43,6 +75,16 @@
 #include "platform/runtime.h"
 
 namespace nb::activities {
+
+// How a wrong drop freezes the row at once and what frees it again later. Both freeze the free
+// pieces only; they differ in the operations they name and so in what frees the row.
+enum class WrongDrop {
+  // Stop_wrong_drag, later Start_wrong_drag: the free pieces are frozen and freed again.
+  WrongDragPair,
+  // STOP_drag, later restart_drag: the activity has no pictures that a win stops, and its row is
+  // freed as after a piece came home, placed pieces' switches included.
+  StopAndRestart,
+};
 
 // What an activity states for itself; the loop reads these and nothing else differs.
 struct QuestionRules {
@@ -64,10 +106,9 @@ struct QuestionRules {
   // After the winning drop: praise, then the win panel.
   double praise_after = 0.6;
   double win_panel_after = 1.0;
-  // After a wrong drop: encouragement, what freezes the row at once and what frees it later.
+  // After a wrong drop: encouragement, the freeze and, this much later, the call that frees.
   double encourage_after = 0.6;
-  std::string_view wrong_freeze = "Stop_wrong_drag";
-  std::string_view wrong_free = "Start_wrong_drag";
+  WrongDrop wrong_drop = WrongDrop::WrongDragPair;
   double wrong_free_after = 1.8;
   // After the idle nudge: the no-answer voice.
   double idle_voice_after = 1.5;
@@ -101,14 +142,17 @@ class QuestionController : public Component {
 
   // --- Operations that mean the same in every activity -----------------------------------------
 
-  // Freezes the question after the winning drop: dragging off on every piece. Activities that
-  // also freeze their pictures, or only part of the row, say so in their override.
-  virtual void STOP_drag();
-  // Dragging off on every piece.
+  // Until the question is won, freezing passes placed pieces by: a target holds them for the rest
+  // of the question, and a wrong drop freezes only the free ones. A won question freezes whole.
+  // Freezes the question: dragging off on the pieces, and the pictures stop taking taps
+  // (stop_tapping()); the winning drop calls it, and a wrong drop under WrongDrop::StopAndRestart.
+  void STOP_drag();
+  // Dragging off on the pieces, as STOP_drag.
   void Stop_wrong_drag();
-  // Dragging on for every piece, and for the first `pieces`; neither frees a won question, since
-  // the locks of a returning piece and of a wrong drop may run out under the win panel.
-  virtual void Start_wrong_drag();
+  // Dragging on for every free piece, and for the first `pieces` of the row (placed pieces too:
+  // with their touch image off they still cannot be picked up). Neither frees a won question,
+  // since the locks of a returning piece and of a wrong drop may run out under the win panel.
+  void Start_wrong_drag();
   void restart_drag();
   // Draws the touched piece above the others.
   void mcq_orderChange(Object& piece);
@@ -150,6 +194,8 @@ class QuestionController : public Component {
   virtual Clip instruction() const = 0;
   // What else the win panel hides or shows as it opens.
   virtual void on_win_panel_open() {}
+  // The question's pictures that a win leaves untappable; most activities have none.
+  virtual void stop_tapping() {}
   // The saved hint key in use now; most activities have one.
   virtual std::string_view hint_key() const { return rules().hint_key; }
   // The idle nudge once 13 s pass untouched, and whether the hint hand may stay on screen.
@@ -161,8 +207,10 @@ class QuestionController : public Component {
   void begin_question();
   // Every piece of the question is in the row.
   void layout_done();
-  // The layout goes on to the hint hand while the saved key is 0.
-  bool hint_due() const;
+  // The layout goes on to the hint hand while the saved key is 0; where two modes or operations
+  // share one layout, while either of their keys is.
+  bool hint_due() const { return hint_due(hint_key(), hint_key()); }
+  bool hint_due(std::string_view key, std::string_view other) const;
   // The hint hand's cycle from `from` (the right piece's slot) to `to` (its target); it stops
   // without saving the key when `shown_in` is given and hidden, and with `log_saved` writes the
   // saved key to the debug log.
@@ -171,6 +219,8 @@ class QuestionController : public Component {
   void set_flags(std::string_view flag, bool on);
 
  private:
+  void freeze_row();
+
   State m_state = State::LayingOut;
 };
 

@@ -62,6 +62,13 @@ void set_dragging(Object& row, bool on, std::size_t count) {
   }
 }
 
+void set_dragging(Object& row, bool on, FreePieces) {
+  for (const auto& child : row.children()) {
+    if (child->removing()) continue;
+    if (auto* piece = child->get<AnswerPiece>(); piece && !piece->placed()) piece->set_dragging(on);
+  }
+}
+
 void set_tapping(Object& container, bool on) {
   for (const auto& child : container.children())
     if (auto* tap = child->get<TapArea>()) tap->set_enabled(on);

@@ -62,6 +62,11 @@ inline constexpr std::size_t kAllChildren = std::numeric_limits<std::size_t>::ma
 // Dragging on or off for the answer pieces among the first `count` children of `row`. Children
 // already on their way out (a question cleared this frame) are not counted.
 void set_dragging(Object& row, bool on, std::size_t count = kAllChildren);
+// Dragging on or off for every answer piece of `row` that no target holds: a placed piece is final
+// for its question, and freezing or freeing the row passes it by.
+struct FreePieces {};
+inline constexpr FreePieces kFreePieces;
+void set_dragging(Object& row, bool on, FreePieces);
 // Tap areas on or off for every object of `container` that has one.
 void set_tapping(Object& container, bool on);
 // Draw order `rest` for the pictures of the first `count` pieces of `row`, then `top` for `piece`.

@@ -177,6 +177,21 @@ Object* HeadlessDriver::resolve(const std::string& name, std::string& error) con
   return o;
 }
 
+// An object of that name or path in the live tree, shown or hidden: the first step may stand
+// anywhere, the rest follows children.
+static bool exists_in(const Object& root, std::string_view path) {
+  const auto slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  const std::string_view rest =
+      slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  for (const auto& child : root.children()) {
+    if (child->removing()) continue;
+    if (child->name() == first && (rest.empty() || child->find_path(rest))) return true;
+    if (exists_in(*child, path)) return true;
+  }
+  return false;
+}
+
 static bool parse_number(const std::string& text, double& out) {
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
@@ -329,6 +344,16 @@ bool HeadlessDriver::run_line(const std::vector<std::string>& w, std::ostream& o
     if (!text) return error = w[1] + " has no text", false;
     if (text->text() == w[2]) return true;
     error = w[1] + " shows \"" + text->text() + "\", not \"" + w[2] + "\"";
+    return false;
+  }
+  if (cmd == "expect-shown" || cmd == "expect-hidden") {
+    if (!need(2, "expect-shown|expect-hidden OBJ")) return false;
+    const bool shown = m_engine.find(w[1]) != nullptr;
+    if (!shown && !exists_in(m_engine.scene_root(), w[1]) &&
+        !exists_in(m_engine.persistent_root(), w[1]))
+      return error = "no object named \"" + w[1] + "\"", false;
+    if (shown == (cmd == "expect-shown")) return true;
+    error = w[1] + (shown ? " is shown" : " is hidden");
     return false;
   }
   if (cmd == "screenshot") {

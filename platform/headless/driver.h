@@ -11,6 +11,10 @@
 //   back                   the back key is released
 //   tree [OBJ]             print the live object tree (or a subtree)
 //   expect-log "TEXT"      fail unless that debug-log line appeared since the last expect-log
+//   expect-pref KEY V      fail unless the preference KEY holds V now
+//   expect-text OBJ "TEXT" fail unless the object's label shows TEXT now
+//   expect-shown OBJ       fail unless the object is on screen: it and every parent shown
+//   expect-hidden OBJ      fail unless the object exists but it or a parent is hidden
 //   screenshot FILE        save the current frame as a PNG (when a renderer is attached)
 //   slide OBJ V            press a slider's handle, move it to value V in steps, lift
 //   scroll OBJ P           drag a scroll view until it stands at position P

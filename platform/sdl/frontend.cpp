@@ -5,6 +5,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/screen.h"
+#include "platform/sdl/window_fit.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/sdl/web.h"
 #endif
@@ -86,6 +90,23 @@ std::string missing_display() {
   return "cannot connect to " + named;
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA writes its own lines to standard error while SDL looks for a sound device, eight of them
+// on a machine with none; the game says what matters in one line of its own. The library is
+// loaded here, as SDL will, only to give it a handler that drops them; without it, nothing to do.
+void quiet_sound_library() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  static void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!alsa) return;
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(drop_alsa_message);
+#endif
+}
+
 struct SdlSession {
   SDL_Window* window = nullptr;
   Screen screen;
@@ -134,6 +155,10 @@ int run_window(Engine& engine, const WindowOptions& options) {
     engine.log("Cannot draw in the window: " + error);
     return 1;
   }
+  // After open(), which may have made the window anew.
+  fit_window_without_manager(sdl.window);
+  WindowPlace windowed{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(options.width, kMinWidth), std::max(options.height, kMinHeight)};
   engine.log(choice);
 
   SdlDevice device(log, seconds_now);
@@ -154,6 +179,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
                "): progress is not kept");
   }
 
+  quiet_sound_library();
   MixerAudio audio(options.assets_dir, log);
   std::string audio_error;
   if (audio.open(audio_error))
@@ -196,7 +222,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
         if (out.quit) running = false;
         if (out.toggle_fullscreen) {
           const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-          SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          set_full_screen(sdl.window, !full, windowed);
         }
         resized = resized || out.resized;
         // Uncovered, restored, resized: what the display holds may be gone.

@@ -243,6 +243,37 @@ TEST_F(ArrangementTest, AWrongBoxReturnsThePieceAndFreezesOnlyTheUnplacedOnes) {
   EXPECT_EQ(world->times("log", "CORRECT").size(), 2u);
 }
 
+// Freezing passes a placed piece by. The returning piece's "restart_drag" switches every piece of
+// the row on, the placed one too; a second wrong drop then freezes only the three free pieces, and
+// the placed one, its switch still on, stays on its box because its touch image is off.
+TEST_F(ArrangementTest, ASecondWrongBoxFreezesTheFreePiecesAndLeavesThePlacedOneAsItWas) {
+  start();
+  choose(kUp);
+  drop(2, 1);
+  Object& two = piece_of(2);
+  EXPECT_FALSE(piece(two).dragging_on());  // the right drop locks the piece it keeps
+  drop(9, 0);
+  const double first_wrong = world->first("log", "WRONG");
+  ASSERT_GE(first_wrong, 0);
+  world->run_until([&] { return world->now() >= first_wrong + 0.75; });
+  for (int value : {2, 9, 0, 5}) EXPECT_TRUE(piece(piece_of(value)).dragging_on()) << value;
+
+  drop(0, 3);
+  ASSERT_EQ(world->times("log", "WRONG").size(), 2u);
+  const struct {
+    int value;
+    bool placed, dragging;
+  } after_freeze[] = {{2, true, true}, {9, false, false}, {0, false, false}, {5, false, false}};
+  for (const auto& c : after_freeze) {
+    EXPECT_EQ(piece(piece_of(c.value)).placed(), c.placed) << c.value;
+    EXPECT_EQ(piece(piece_of(c.value)).dragging_on(), c.dragging) << c.value;
+  }
+  world->driver.drag(two, world->driver.center_of(box(3)));
+  EXPECT_NEAR(two.world_position().x, box(1).world_position().x, 0.5f);
+  EXPECT_EQ(world->times("log", "CORRECT").size(), 1u);
+  EXPECT_EQ(activity().rightDrop, 1);
+}
+
 TEST_F(ArrangementTest, TheFourthRightDropWinsAndTheNumbersAreReadInTheModesVoice) {
   for (const Mode* mode : {&kUp, &kDown}) {
     SCOPED_TRACE(mode->button);

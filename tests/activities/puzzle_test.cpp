@@ -235,6 +235,33 @@ TEST_F(PuzzleTest, PuzzleLaysOutTheSlotsAndPiecesAndWinsOnTheThirdRightDrop) {
   }
 }
 
+// No flow calls Start_wrong_drag, but the scene's controls may: it frees the pieces not yet
+// placed, and leaves a placed one locked on its slot; under the win panel it frees nothing.
+TEST_F(PuzzleTest, StartWrongDragFreesOnlyThePiecesNotYetPlaced) {
+  start({true, true}, 3);
+  find_question([](const Puzzle_manager& m) {
+    return m.Number_1 != m.Number_2 && m.Number_1 != m.Ans && m.Number_2 != m.Ans;
+  });
+  Puzzle_manager& m = manager();
+  Object& first = piece_of(m.Number_1);
+  drop(first, slot(0));
+  ASSERT_EQ(m.rightDrop, 1);
+  m.Stop_wrong_drag();
+  EXPECT_TRUE(all_dragging(false));
+  m.call("Start_wrong_drag");
+  for (Object* p : pieces()) {
+    const AnswerPiece& piece = *p->get<AnswerPiece>();
+    EXPECT_EQ(piece.dragging_on(), !piece.placed()) << p->name();
+  }
+  EXPECT_FALSE(first.get<AnswerPiece>()->dragging_on());
+
+  drop(piece_of(m.Number_2), slot(1));
+  drop(piece_of(m.Ans), slot(2));
+  ASSERT_EQ(m.state(), Puzzle_manager::State::Won);
+  m.call("Start_wrong_drag");
+  EXPECT_TRUE(all_dragging(false));
+}
+
 TEST_F(PuzzleTest, WithTwoEqualDigitsEitherPieceFitsEitherSlotAndAFilledSlotOnlySendsItBack) {
   const struct {
     bool addition;

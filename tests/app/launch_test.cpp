@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,21 @@ TEST(CommandLine, OptionsOfTheOtherModeAndEmptyValuesAreRefused) {
     EXPECT_FALSE(options) << line;
     EXPECT_EQ(error, c.error) << line;
   }
+}
+
+TEST(ErrorEcho, TheRemoteConfigurationStatusIsSaidOnceARunEveryOtherLineEachTime) {
+  std::ostringstream out;
+  ErrorEcho echo(out);
+  for (const char* line :
+       {"Could not resolve all remote configuration dependencies: UnavailableMissing", "CORRECT",
+        "Could not resolve all remote configuration dependencies: UnavailableMissing", "CORRECT",
+        "Could not resolve all remote configuration dependencies: UnavailableOther",
+        "Could not resolve all remote configuration dependencies: UnavailableMissing"})
+    echo(line);
+  EXPECT_EQ(out.str(),
+            "Could not resolve all remote configuration dependencies: UnavailableMissing\n"
+            "CORRECT\nCORRECT\n"
+            "Could not resolve all remote configuration dependencies: UnavailableOther\n");
 }
 
 struct Outcome {

@@ -154,6 +154,45 @@ TEST(Script, RunsCommandsAndFailsWithTheLineThatFailed) {
   EXPECT_EQ(world.driver.run_script(disabled, o2, e2), 1);
 }
 
+// Shown means the object and every parent are shown; an object under a hidden parent is hidden,
+// and a name that names nothing is neither, so a misspelt expect-hidden fails too.
+TEST(Script, ExpectShownAndHiddenReadTheObjectAndItsParents) {
+  World world;
+  Object& panel = world.canvas().add_child("Panel");
+  panel.add_child("Title");
+  Object& lid = world.canvas().add_child("Lid");
+  lid.add_child("Label");
+  lid.set_shown(false);
+  const struct {
+    const char* line;
+    const char* failure;  // null: the line passes
+  } cases[] = {
+      {"expect-shown Panel", nullptr},
+      {"expect-shown Panel/Title", nullptr},
+      {"expect-hidden Lid", nullptr},
+      {"expect-hidden Label", nullptr},
+      {"expect-hidden Lid/Label", nullptr},
+      {"expect-hidden Panel", "Panel is shown"},
+      {"expect-shown Label", "Label is hidden"},
+      {"expect-shown Lid/Label", "Lid/Label is hidden"},
+      {"expect-hidden Lids", "no object named \"Lids\""},
+      {"expect-shown Panel/Nothing", "no object named \"Panel/Nothing\""},
+      {"expect-shown", "usage: expect-shown|expect-hidden OBJ"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(std::string(c.line) + "\n");
+    std::ostringstream o, e;
+    EXPECT_EQ(world.driver.run_script(in, o, e), c.failure ? 1 : 0) << c.line << ": " << e.str();
+    if (c.failure) {
+      EXPECT_NE(e.str().find(c.failure), std::string::npos) << e.str();
+    }
+  }
+  lid.set_shown(true);
+  std::istringstream in("expect-shown Lid/Label\n");
+  std::ostringstream o, e;
+  EXPECT_EQ(world.driver.run_script(in, o, e), 0) << e.str();
+}
+
 TEST(Script, ExpectLogNeedsNoKeptTraceAndKeepsOnlyWhatItMayStillAskFor) {
   World world;
   world.engine.trace().set_keep_lines(false);

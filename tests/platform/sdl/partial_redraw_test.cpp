@@ -109,6 +109,60 @@ TEST(PartialRedraw, LeavesThePixelsAWholeFrameWould) {
   EXPECT_EQ(differences(partial.surface.get(), whole.surface.get()), 0);
 }
 
+// The tracker's own bounds (no renderer to measure the text) must hold a label's outline too: a
+// label whose letters fill its rectangle draws its outline beyond it. Each label moves or changes
+// its text, and the areas redrawn must leave what a whole frame leaves.
+TEST(PartialRedraw, OutlinedLabelsInTheTrackersOwnBoundsLeaveThePixelsAWholeFrameWould) {
+  test::TempAssets assets;
+  assets.image("sky", 64, 36, [](int x, int y) { return 0xff000000u | (x * 4) << 16 | (y * 7); });
+  if (!assets.copy_fonts(NUMBLOOM_ASSETS)) GTEST_SKIP() << "no fonts in the built assets";
+  Target partial(assets.dir()), whole(assets.dir());
+
+  const struct {
+    const char* name;
+    Align align;
+    bool bold;
+    float font_px;
+    Vec2 moved;
+    const char* text_after;
+  } cases[] = {
+      {"moves right", Align::Center, false, 80, {37, 0}, "Seven"},
+      {"moves left and down", Align::Left, true, 64, {-29, 11}, "Seven"},
+      {"shorter text, right-aligned", Align::Right, false, 72, {0, 0}, "Six"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawItem label;
+    label.kind = DrawItem::Kind::Text;
+    label.text = "Seven";
+    label.font_px = c.font_px;
+    label.align = c.align;
+    label.bold = c.bold;
+    label.color = {1, 0.85f, 0.2f, 1};
+    label.outline = {0.1f, 0.1f, 0.5f, 1};
+    // The rectangle the letters fill, as the plain font measures them.
+    const Vec2 ink = partial.renderer->measure_text(label.text, label.font_px, label.bold);
+    ASSERT_GT(ink.x, 0);
+    label.rect = {220, 140, ink.x, ink.y};
+    const std::vector<DrawItem> before{image("sky", {0, 0, kW, kH}), label};
+    std::vector<DrawItem> after = before;
+    after[1].rect.x += c.moved.x;
+    after[1].rect.y += c.moved.y;
+    after[1].text = c.text_after;
+
+    RedrawTracker redraw;
+    partial.renderer->draw(before);
+    redraw.update(before, {}, {kW, kH});
+    const std::vector<Rect> areas = redraw.update(after, {}, {kW, kH});
+    ASSERT_FALSE(areas.empty());
+    partial.renderer->draw_areas(after, areas);
+    SDL_RenderFlush(partial.sdl);
+    whole.renderer->draw(after);
+    SDL_RenderFlush(whole.sdl);
+    EXPECT_EQ(differences(partial.surface.get(), whole.surface.get()), 0);
+  }
+}
+
 TEST(Screen, KnowsTheSoftwareRasterisersByTheirNames) {
   const std::pair<const char*, bool> names[] = {
       {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
