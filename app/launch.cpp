@@ -1,6 +1,10 @@
 #include "app/launch.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +15,7 @@
 #include "parental/parent_gate.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
+#include "platform/safe_file.h"
 #include "platform/sdl/frontend.h"
 #ifndef __EMSCRIPTEN__
 #include "platform/net/http_remote_config.h"
@@ -49,8 +54,8 @@ const char* const kHelp =
     "  --help, --version   this text, or the version, and stop\n"
     "\n"
     "Keys: Escape or Backspace goes back; F11 or Alt+Enter toggles full screen.\n"
-    "Exit status: 0 done, 1 a script line failed or the window could not open, 2 a mistake on\n"
-    "the command line.\n";
+    "Exit status: 0 done, 1 a script line failed, the trace could not be written or the window\n"
+    "could not open, 2 a mistake on the command line.\n";
 
 void ErrorEcho::operator()(std::string_view line) {
   static constexpr std::string_view kOnce[] = {
@@ -302,16 +307,40 @@ static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
   });
 }
 
-static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
-  Engine engine(Engine::Options{o.seed});
-  std::ofstream trace_file;
-  if (o.trace == "-") {
-    engine.trace().set_stream(&out);
-  } else if (!o.trace.empty()) {
-    trace_file.open(o.trace);
-    if (!trace_file) return usage_error(errors, "cannot write trace " + o.trace);
-    engine.trace().set_stream(&trace_file);
+// A file named by --prefs must be one the store can keep: something else there (a device, a FIFO,
+// a folder) is refused rather than left to a run that could never save, and a folder that does
+// not exist yet is made, for the owner alone.
+static bool prepare_prefs_file(const std::string& file, std::string& error) {
+  namespace fs = std::filesystem;
+  if (safe_file::kind_of(file) == safe_file::Kind::NotAFile) {
+    error = "--prefs " + file + " is not a regular file (a folder, FIFO or device); name a file";
+    return false;
   }
+  const fs::path folder = fs::path(file).parent_path();
+  if (folder.empty()) return true;
+  std::error_code failure;
+  if (fs::is_directory(folder, failure)) return true;
+  fs::path made;
+  for (const fs::path& step : folder) {
+    made /= step;
+    if (fs::is_directory(made, failure)) continue;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "--prefs " + file + ": cannot make the folder " + made.string() + " (" +
+              std::strerror(errno) + ")";
+      return false;
+    }
+  }
+  if (!fs::is_directory(folder, failure)) {
+    error = "--prefs " + file + ": " + folder.string() + " is not a folder";
+    return false;
+  }
+  return true;
+}
+
+static int play_headless(const LaunchOptions& o, std::ostream* trace, std::ostream& out,
+                         std::ostream& errors) {
+  Engine engine(Engine::Options{o.seed});
+  engine.trace().set_stream(trace);
   auto* device = dynamic_cast<HeadlessDevice*>(&engine.device());
   if (device)
     device->set_screen_size(
@@ -351,9 +380,32 @@ static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream&
   return driver.run_script(script, out, errors);
 }
 
+static int run_headless(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
+  std::ofstream trace_file;
+  std::ostream* trace = nullptr;
+  if (o.trace == "-") {
+    trace = &out;
+  } else if (!o.trace.empty()) {
+    trace_file.open(o.trace);
+    if (!trace_file) return usage_error(errors, "cannot write trace " + o.trace);
+    trace = &trace_file;
+  }
+  const int status = play_headless(o, trace, out, errors);
+  // A trace that did not reach its file is a failed run, as a screenshot that could not be saved.
+  if (trace && !trace->flush()) {
+    errors << "numbloom: cannot write trace " << (o.trace == "-" ? "to standard output" : o.trace)
+           << '\n';
+    return status == 0 ? 1 : status;
+  }
+  return status;
+}
+
 int launch(const LaunchOptions& o, std::ostream& out, std::ostream& errors) {
   if (o.version) return out << "numbloom " << NUMBLOOM_VERSION << '\n', 0;
   if (o.help) return out << kUsage << '\n' << kHelp, 0;
+  std::string error;
+  if (!o.prefs_file.empty() && !prepare_prefs_file(o.prefs_file, error))
+    return usage_error(errors, error);
   if (o.headless) return run_headless(o, out, errors);
   Engine engine(Engine::Options{o.seed});
   engine.trace().set_keep_lines(false);

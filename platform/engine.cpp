@@ -64,6 +64,8 @@ void Engine::frame(Tick dt) {
   ++m_frame;
   m_wake_at = kNever;
   m_busy = false;  // starting a sequence anywhere in the frame sets it too
+  // The frame's preference changes are saved once, as it ends.
+  m_prefs.hold_saves();
   bool busy = m_input.pending() || m_tweens.active_count() > 0;
 
   for (auto& load : m_loads)
@@ -98,6 +100,7 @@ void Engine::frame(Tick dt) {
   busy |= m_sequences->resume_end_of_frame() > 0;
   busy |= flush_removals();
   m_busy = m_busy || busy;
+  m_prefs.release_saves();
 }
 
 Tick Engine::quiet_ticks() const {

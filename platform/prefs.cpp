@@ -1,13 +1,9 @@
 #include "platform/prefs.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -15,12 +11,316 @@
 
 namespace nb {
 
+namespace {
+
+// Reads a preference file pair by pair, so that one value the JSON grammar or the store refuses
+// (1E400, a lone surrogate, a byte that is not UTF-8, a string) costs only its own key. Values of
+// any shape are stepped over without being read; no recursion, so no depth can hurt.
+class PreferenceScanner {
+ public:
+  explicit PreferenceScanner(std::string_view text) : s(text) {}
+
+  PreferenceText run() {
+    PreferenceText out;
+    space();
+    if (s.substr(i, 3) == "\xEF\xBB\xBF") i += 3;  // a byte-order mark some editors add
+    space();
+    if (i >= s.size() || s[i] != '{') {
+      out.damaged = true;
+      return out;
+    }
+    ++i;
+    out.object = true;
+    while (true) {
+      space();
+      if (i >= s.size()) {
+        out.damaged = true;  // cut short
+        return out;
+      }
+      if (s[i] == '}') {
+        ++i;
+        space();
+        if (i < s.size()) out.damaged = true;
+        return out;
+      }
+      if (s[i] != '"') {
+        out.damaged = true;
+        if (!resync()) return out;
+        continue;
+      }
+      const std::size_t key_start = i + 1;
+      if (!skip_string()) {
+        out.damaged = true;
+        return out;
+      }
+      const std::string_view raw_key = s.substr(key_start, i - 1 - key_start);
+      space();
+      bool well_formed = i < s.size() && s[i] == ':';
+      std::string_view value;
+      if (well_formed) {
+        ++i;
+        space();
+        const std::size_t value_start = i;
+        well_formed = skip_value();
+        value = s.substr(value_start, i - value_start);
+        space();
+        // A pair counts only once it is closed: a cut-short "12" may have been "123".
+        well_formed = well_formed && i < s.size() && (s[i] == ',' || s[i] == '}');
+      }
+      std::string key;
+      int number = 0;
+      const bool key_ok = decode_key(raw_key, key);
+      if (well_formed && key_ok && integer(value, number)) {
+        out.values[key] = number;
+      } else {
+        out.damaged = true;
+        out.dropped.push_back(printable(raw_key));
+        if (key_ok) out.values.erase(key);  // a later bad value of a key overrides an earlier one
+      }
+      if (well_formed) {
+        if (s[i] == ',') ++i;
+      } else if (!resync()) {
+        return out;
+      }
+    }
+  }
+
+ private:
+  void space() {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+  }
+
+  // From the opening quote to past the closing one; false when the text ends first.
+  bool skip_string() {
+    ++i;
+    while (i < s.size()) {
+      const char c = s[i++];
+      if (c == '\\') {
+        if (i < s.size()) ++i;
+      } else if (c == '"') {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool ends_token(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '}' || c == ']' ||
+           c == ':' || c == '{' || c == '[' || c == '"';
+  }
+
+  // Past one value of any shape; false when the text ends inside it.
+  bool skip_value() {
+    if (i >= s.size()) return false;
+    if (s[i] == '"') return skip_string();
+    if (s[i] == '{' || s[i] == '[') {
+      std::size_t depth = 0;
+      while (i < s.size()) {
+        const char c = s[i];
+        if (c == '"') {
+          if (!skip_string()) return false;
+          continue;
+        }
+        ++i;
+        if (c == '{' || c == '[') {
+          ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+          return true;
+        }
+      }
+      return false;
+    }
+    while (i < s.size() && !ends_token(s[i])) ++i;
+    return true;
+  }
+
+  // To the next member of the object after something out of place; false at the end.
+  bool resync() {
+    while (i < s.size()) {
+      const char c = s[i];
+      if (c == ',') {
+        ++i;
+        return true;
+      }
+      if (c == '}') return true;
+      if (c == '"' || c == '{' || c == '[') {
+        if (!skip_value()) return false;
+      } else {
+        ++i;
+      }
+    }
+    return false;
+  }
+
+  static bool integer(std::string_view text, int& out) {
+    // JSON's integers only: no "+", no leading zero, no fraction or exponent.
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
+      return false;
+    for (char c : digits)
+      if (c < '0' || c > '9') return false;
+    long long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < INT_MIN || value > INT_MAX) return false;
+    out = static_cast<int>(value);
+    return true;
+  }
+
+  static int hex4(std::string_view text, std::size_t at) {
+    if (at + 4 > text.size()) return -1;
+    int value = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const char c = text[k];
+      const int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+      if (d < 0) return -1;
+      value = value * 16 + d;
+    }
+    return value;
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  // Length of the well-formed UTF-8 sequence at `at`, or 0.
+  static std::size_t utf8_length(std::string_view text, std::size_t at) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = b(at);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4, cp = c & 0x07;
+    } else {
+      return 0;
+    }
+    if (at + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((b(at + k) & 0xC0) != 0x80) return 0;
+      cp = (cp << 6) | (b(at + k) & 0x3F);
+    }
+    const bool shortest = (n == 3 && cp >= 0x800) || (n == 4 && cp >= 0x10000) || n == 2;
+    if (!shortest || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    return n;
+  }
+
+  // The key as text the store can write again; false for bad escapes, lone surrogates, control
+  // characters and bytes that are not UTF-8.
+  static bool decode_key(std::string_view raw, std::string& out) {
+    out.clear();
+    for (std::size_t k = 0; k < raw.size();) {
+      const auto c = static_cast<unsigned char>(raw[k]);
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        const std::size_t n = utf8_length(raw, k);
+        if (n == 0) return false;
+        out.append(raw.substr(k, n));
+        k += n;
+        continue;
+      }
+      if (c != '\\') {
+        out += static_cast<char>(c);
+        ++k;
+        continue;
+      }
+      if (k + 1 >= raw.size()) return false;
+      const char e = raw[k + 1];
+      k += 2;
+      switch (e) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          const int high = hex4(raw, k);
+          if (high < 0) return false;
+          k += 4;
+          std::uint32_t cp = static_cast<std::uint32_t>(high);
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            const int low = raw.substr(k, 2) == "\\u" ? hex4(raw, k + 2) : -1;
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            k += 6;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
+          }
+          append_utf8(out, cp);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return true;
+  }
+
+  // A key for the log line: short, and nothing a terminal would act on.
+  static std::string printable(std::string_view raw) {
+    std::string out = "\"";
+    for (char c : raw.substr(0, 40))
+      out +=
+          (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) ? '?' : c;
+    if (raw.size() > 40) out += "...";
+    return out + "\"";
+  }
+
+  std::string_view s;
+  std::size_t i = 0;
+};
+
+}  // namespace
+
+PreferenceText read_preference_text(std::string_view text) {
+  return PreferenceScanner(text).run();
+}
+
 void PreferenceStore::log(std::string_view text) const {
   if (m_log) m_log(text);
 }
 
 PreferenceStore::~PreferenceStore() {
-  unlock();
+  m_hold = 0;
+  flush();
 }
 
 PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
@@ -28,186 +328,121 @@ PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
       m_path(std::move(other.m_path)),
       m_log(std::move(other.m_log)),
       m_on_write(std::move(other.m_on_write)),
+      m_on_saved(std::move(other.m_on_saved)),
       m_fail_after(other.m_fail_after),
-      m_lock_fd(std::exchange(other.m_lock_fd, -1)),
+      m_lock(std::move(other.m_lock)),
+      m_hold(other.m_hold),
+      m_dirty(std::exchange(other.m_dirty, false)),
+      m_behind(other.m_behind),
       m_memory_only(other.m_memory_only) {}
 
 PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
   if (this != &other) {
-    unlock();
+    m_hold = 0;
+    flush();
     m_values = std::move(other.m_values);
     m_path = std::move(other.m_path);
     m_log = std::move(other.m_log);
     m_on_write = std::move(other.m_on_write);
+    m_on_saved = std::move(other.m_on_saved);
     m_fail_after = other.m_fail_after;
-    m_lock_fd = std::exchange(other.m_lock_fd, -1);
+    m_lock = std::move(other.m_lock);
+    m_hold = other.m_hold;
+    m_dirty = std::exchange(other.m_dirty, false);
+    m_behind = other.m_behind;
     m_memory_only = other.m_memory_only;
   }
   return *this;
 }
 
 void PreferenceStore::open(std::string path) {
-  unlock();
+  flush();
+  m_lock.release();
   m_path = std::move(path);
   m_values.clear();
+  m_dirty = false;
+  m_behind = false;
   m_memory_only = false;
-  if (!lock()) {
-    m_memory_only = true;
-    log("Preference file " + m_path +
-        " is in use by another copy of the game; this copy keeps its changes in memory only");
-  } else {
-    // Left by a save that was cut short; only the holder of the lock may write it.
-    ::unlink((m_path + ".tmp").c_str());
+  switch (m_lock.acquire(m_path)) {
+    case safe_file::Lock::State::InUse:
+      m_memory_only = true;
+      log("Preference file " + m_path +
+          " is in use by another copy of the game; this copy keeps its changes in memory only");
+      break;
+    case safe_file::Lock::State::Failed:
+      // Unguarded, this copy could undo another's saves without either knowing.
+      m_memory_only = true;
+      log("Cannot lock preference file " + m_path + " (" + m_path + ".lock: " +
+          std::strerror(m_lock.error()) + "); this copy keeps its changes in memory only");
+      break;
+    case safe_file::Lock::State::Held:
+    case safe_file::Lock::State::Unlocked:
+      // Left by a save that was cut short; only the holder of the lock may clear it.
+      safe_file::clear_temporary(m_path);
+      break;
   }
   load();
 }
 
-bool PreferenceStore::lock() {
-  m_lock_fd = ::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  // Without a lock file (a read-only folder, a planted link) the store runs unguarded: the
-  // saves will report their own failures.
-  if (m_lock_fd < 0) return true;
-  if (::flock(m_lock_fd, LOCK_EX | LOCK_NB) == 0) return true;
-  const bool held_elsewhere = errno == EWOULDBLOCK;
-  unlock();
-  return !held_elsewhere;
-}
-
-void PreferenceStore::unlock() {
-  if (m_lock_fd >= 0) ::close(m_lock_fd);
-  m_lock_fd = -1;
-}
-
-namespace {
-
-enum class ReadResult { Absent, Read, Unreadable, NotAFile, TooLarge };
-
-ReadResult read_file(const std::string& path, std::string& text, int& error) {
-  // Non-blocking, so that a FIFO planted as the file cannot hold the start.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return error == ENOENT ? ReadResult::Absent : ReadResult::Unreadable;
-  }
-  struct stat st {};
-  ReadResult result = ReadResult::Read;
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-    result = ReadResult::Unreadable;
-  } else if (!S_ISREG(st.st_mode)) {
-    result = ReadResult::NotAFile;
-  } else if (st.st_size > PreferenceStore::kMaxFileBytes) {
-    result = ReadResult::TooLarge;
-  }
-  char buffer[8192];
-  while (result == ReadResult::Read) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      result = ReadResult::Unreadable;
-    } else if (n == 0) {
-      break;
-    } else {
-      text.append(buffer, static_cast<std::size_t>(n));
-      // The size can lie (a file still growing, a file of the kernel's).
-      if (text.size() > static_cast<std::size_t>(PreferenceStore::kMaxFileBytes))
-        result = ReadResult::TooLarge;
-    }
-  }
-  ::close(fd);
-  return result;
-}
-
-// Creates a sibling file for writing. Whatever stands at `path` is unlinked first (a link is
-// removed, never followed) and the new file must be created, so nothing outside is written.
-int create_fresh(const std::string& path) {
-  ::unlink(path.c_str());
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool PreferenceStore::keep_copy(const std::string& text) {
-  const int fd = create_fresh(m_path + ".damaged");
-  if (fd < 0) return false;
-  bool ok = write_all(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  return ok;
-}
-
 void PreferenceStore::load() {
-  std::string text;
-  int error = 0;
-  const ReadResult result = read_file(m_path, text, error);
-  const std::string keep = m_path + ".damaged";
-  switch (result) {
-    case ReadResult::Absent:
+  safe_file::ReadResult read = safe_file::read(m_path, static_cast<std::size_t>(kMaxFileBytes));
+  const std::string& text = read.text;
+  switch (read.result) {
+    case safe_file::Read::Absent:
       return;  // a first launch, every key at its default
-    case ReadResult::Unreadable:
+    case safe_file::Read::Unreadable:
       // Not a first start: the medals may be in there. Touch nothing this run.
       m_memory_only = true;
-      log("Cannot read preference file " + m_path + " (" + std::strerror(error) +
+      log("Cannot read preference file " + m_path + " (" + std::strerror(read.error) +
           "); keeping this run's changes in memory and leaving the file as it is");
       return;
-    case ReadResult::NotAFile:
-    case ReadResult::TooLarge: {
-      const std::string why =
-          result == ReadResult::NotAFile ? "not a regular file" : "larger than 1 MiB";
+    case safe_file::Read::NotAFile:
+      // Perhaps a device or someone's folder: never ours to move or replace.
+      m_memory_only = true;
+      log("Preference file " + m_path +
+          " is not a regular file (a folder, FIFO or device); using defaults, keeping this run's "
+          "changes in memory and leaving it as it is");
+      return;
+    case safe_file::Read::TooLarge: {
+      std::string moved;
       if (m_memory_only) {
-        log("Preference file " + m_path + " is damaged (" + why + "); using defaults");
-      } else if (std::rename(m_path.c_str(), keep.c_str()) == 0) {
-        log("Preference file " + m_path + " is damaged (" + why +
-            "); using defaults (moved it aside to " + keep + ")");
+        log("Preference file " + m_path + " is damaged (larger than 1 MiB); using defaults");
+      } else if (safe_file::move_aside(m_path, moved)) {
+        log("Preference file " + m_path +
+            " is damaged (larger than 1 MiB); using defaults (moved it aside to " + moved + ")");
       } else {
         m_memory_only = true;
-        log("Preference file " + m_path + " is damaged (" + why +
-            ") and cannot be moved aside; using defaults in memory and leaving it as it is");
+        log("Preference file " + m_path +
+            " is damaged (larger than 1 MiB) and cannot be moved aside; using defaults in memory "
+            "and leaving it as it is");
       }
       return;
     }
-    case ReadResult::Read:
+    case safe_file::Read::Read:
       break;
   }
 
-  const auto parsed = nlohmann::json::parse(text, nullptr, false);
-  std::string dropped;
-  if (parsed.is_object()) {
-    for (const auto& [key, value] : parsed.items()) {
-      // Anything but an integer that fits is dropped on its own: its neighbours may be medals.
-      const bool fits =
-          (value.is_number_unsigned() &&
-           value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)) ||
-          (value.is_number_integer() && !value.is_number_unsigned() &&
-           value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX);
-      if (fits) {
-        m_values[key] = static_cast<int>(value.get<std::int64_t>());
-      } else {
-        dropped += (dropped.empty() ? "\"" : ", \"") + key + "\"";
-      }
-    }
-    if (dropped.empty()) return;
+  PreferenceText parsed = read_preference_text(text);
+  m_values = std::move(parsed.values);
+  if (!parsed.damaged) return;
+  std::string what;
+  if (!parsed.object) {
+    what = "not a JSON object; using defaults";
+  } else if (parsed.dropped.empty()) {
+    what = "cut short or out of place; kept every well-formed key";
+  } else {
+    std::string names;
+    for (std::size_t k = 0; k < parsed.dropped.size() && k < 10; ++k)
+      names += (k ? ", " : "") + parsed.dropped[k];
+    if (parsed.dropped.size() > 10)
+      names += " and " + std::to_string(parsed.dropped.size() - 10) + " more";
+    what = "dropped bad values of " + names + " and kept the other keys";
   }
-  const std::string what = parsed.is_object()
-                               ? "dropped bad values of " + dropped + " and kept the other keys"
-                               : "using defaults";
+  std::string kept_as;
   if (m_memory_only) {
     log("Preference file " + m_path + " is damaged; " + what);
-  } else if (keep_copy(text)) {
-    log("Preference file " + m_path + " is damaged; " + what + " (kept a copy as " + keep + ")");
+  } else if (safe_file::keep_copy(m_path, text, kept_as)) {
+    log("Preference file " + m_path + " is damaged; " + what + " (kept a copy as " + kept_as + ")");
   } else {
     // Without a copy the next write would destroy the original.
     m_memory_only = true;
@@ -226,48 +461,34 @@ bool PreferenceStore::has(std::string_view key) const {
 }
 
 void PreferenceStore::set_int(std::string_view key, int value) {
-  m_values[std::string(key)] = value;
+  const auto it = m_values.find(key);
+  const bool changed = it == m_values.end() || it->second != value;
+  if (changed) m_values[std::string(key)] = value;
   if (m_on_write) m_on_write(key, value);
-  if (m_path.empty() || m_memory_only) return;
-  if (!save())
-    log("Could not save preferences to " + m_path + ": " + std::strerror(errno));
-  else if (m_on_saved)
-    m_on_saved();
+  if (!changed && !m_behind) return;  // the file already says so
+  m_dirty = true;
+  if (m_hold == 0) flush();
 }
 
-bool PreferenceStore::save() {
+void PreferenceStore::flush() {
+  if (!m_dirty) return;
+  m_dirty = false;
+  m_behind = false;
+  if (m_path.empty() || m_memory_only) return;
   nlohmann::json doc = nlohmann::json::object();
   for (auto& [key, value] : m_values) doc[key] = value;
-  const std::string text = doc.dump(1) + "\n";
-  const std::string temp = m_path + ".tmp";
-  const int fd = create_fresh(temp);
-  if (fd < 0) return false;
-  std::size_t length = text.size();
-  const bool simulate_crash = m_fail_after >= 0;
-  if (simulate_crash)
-    length = std::min<std::size_t>(length, static_cast<std::size_t>(m_fail_after));
-  m_fail_after = -1;
-  bool ok = write_all(fd, text.data(), length);
-  if (simulate_crash) {
-    ::close(fd);
-    errno = EIO;
-    return false;  // the process "died" here: the temporary file is half written, the store intact
+  std::string text = doc.dump(1) + "\n";
+  // One key a line reads best; a store that big is written without the indent.
+  if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) text = doc.dump() + "\n";
+  std::string error;
+  const long fail_after = std::exchange(m_fail_after, -1);
+  if (!safe_file::replace(m_path, text, static_cast<std::size_t>(kMaxFileBytes), error,
+                          fail_after)) {
+    m_behind = true;  // the next change, even to the value it holds, tries again
+    log("Could not save preferences to " + m_path + ": " + error);
+  } else if (m_on_saved) {
+    m_on_saved();
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), m_path.c_str()) != 0) return false;
-  // Make the rename itself durable.
-  const auto slash = m_path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : m_path.substr(0, slash);
-  if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
 }
 
 }  // namespace nb

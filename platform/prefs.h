@@ -1,25 +1,42 @@
-// The preference store: integer values by case-sensitive key, written at once and kept across runs.
+// The preference store: integer values by case-sensitive key, kept across runs.
 //
-// Every write replaces the whole file atomically (a temporary file is written, flushed and renamed
-// over the old one), so a crash or power cut mid-write leaves either the old or the new store,
-// never a mix. Only a missing file means a first start. Whatever else goes wrong gives one
-// debug-log line and never costs a saved value:
-//   - a file that cannot be read (permissions, I/O error) is left alone for the whole run, and the
-//     run keeps its changes in memory;
-//   - values that are not 32-bit integers are dropped one by one, the other keys are kept, and the
-//     original is copied beside the store as "<file>.damaged";
-//   - something that is not a regular file, or is larger than 1 MiB, is moved aside to
-//     "<file>.damaged" and the run starts from defaults.
+// Every write replaces the whole file atomically (safe_file.h), so a crash or power cut mid-write
+// leaves either the old or the new store, never a mix. A change is saved at once; the changes of
+// one frame are saved together when the frame ends (the engine holds the saves meanwhile), and a
+// value set to what it already holds writes nothing. Only a missing file means a first start.
+// Whatever else goes wrong gives one debug-log line and never costs a saved value:
+//   - a file that cannot be read (permissions, I/O error), or something that is not a regular
+//     file (a folder, FIFO, device), is left exactly as it is, and the run keeps its changes in
+//     memory;
+//   - a value that is not a 32-bit integer, of any kind, drops only its own key; every
+//     well-formed "key": integer pair is kept, and the original is copied beside the store as
+//     "<file>.damaged-<UTC time>";
+//   - a regular file larger than 1 MiB is moved aside to such a name and the run starts from
+//     defaults.
 // The store holds an advisory lock ("<file>.lock") for its lifetime: a second copy of the game on
-// the same file reads it but keeps its own changes in memory, so it never undoes the first's.
+// the same file reads it but keeps its own changes in memory, so it never undoes the first's; a
+// lock that cannot be taken at all makes the run memory-only too, and says so.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/safe_file.h"
 
 namespace nb {
+
+// What a preference file's text holds: the pairs that are an integer of 32 bits under a key that
+// is valid text, and what was left out.
+struct PreferenceText {
+  std::map<std::string, int, std::less<>> values;
+  std::vector<std::string> dropped;  // the keys of the values left out, printable
+  bool object = false;               // the text is (the start of) a JSON object
+  bool damaged = false;              // something was left out, or the text is cut short
+};
+PreferenceText read_preference_text(std::string_view text);
 
 class PreferenceStore {
  public:
@@ -49,6 +66,13 @@ class PreferenceStore {
   const std::string& path() const { return m_path; }
   // Backed by a file but not writing it this run (another copy holds it, or it could not be read).
   bool memory_only() const { return m_memory_only; }
+  // While held, changes wait for flush() (the engine holds them for a frame).
+  void hold_saves() { ++m_hold; }
+  void release_saves() {
+    if (m_hold > 0 && --m_hold == 0) flush();
+  }
+  // Saves what changed since the last save.
+  void flush();
 
   // Largest preference file read; anything larger is treated as damaged.
   static constexpr long kMaxFileBytes = 1 << 20;
@@ -59,11 +83,7 @@ class PreferenceStore {
 
  private:
   void load();
-  bool save();
   void log(std::string_view text) const;
-  bool lock();
-  void unlock();
-  bool keep_copy(const std::string& text);
 
   std::map<std::string, int, std::less<>> m_values;
   std::string m_path;
@@ -71,7 +91,10 @@ class PreferenceStore {
   std::function<void(std::string_view, int)> m_on_write;
   std::function<void()> m_on_saved;
   long m_fail_after = -1;
-  int m_lock_fd = -1;
+  safe_file::Lock m_lock;
+  int m_hold = 0;
+  bool m_dirty = false;   // changes not yet tried
+  bool m_behind = false;  // the last save failed
   bool m_memory_only = false;
 };
 

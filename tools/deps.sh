@@ -17,7 +17,7 @@ run=(
   librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika python3-fonttools nodejs
 )
 test=(
-  clang clang-format libgtest-dev libbenchmark-dev libcpp-httplib-dev mosquitto
+  clang clang-format libgtest-dev libbenchmark-dev libcpp-httplib-dev mosquitto zlib1g-dev
   # The package check: a .deb, its linter, the desktop entry's and metainfo's validators, a window
   # without a desktop.
   dpkg-dev file fakeroot lintian desktop-file-utils appstream xvfb xauth xdotool x11-utils

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ctime>
@@ -129,6 +130,10 @@ HttpResponse http_get(const HttpRequest& request) {
 
 Workers::~Workers() {
   m_cancel.store(true);
+  {
+    std::lock_guard lock(m_mutex);
+    m_waiting.clear();
+  }
   for (auto& worker : m_workers)
     if (worker.thread.joinable()) worker.thread.join();
 }
@@ -139,22 +144,49 @@ void Workers::run(std::function<void()> job) {
     w.thread.join();
     return true;
   });
+  {
+    std::lock_guard lock(m_mutex);
+    m_waiting.push_back(std::move(job));
+    if (m_max_running > 0 && m_running >= m_max_running) return;  // a running thread takes it
+    ++m_running;
+  }
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([job = std::move(job), finished] {
-    job();
+  std::thread thread([this, finished] {
+    drain();
     finished->store(true);
   });
   m_workers.push_back({std::move(thread), std::move(finished)});
+}
+
+// Runs waiting jobs until none is left; the count of running threads drops under the same lock
+// that finds the line empty, so that no job is left behind without a thread.
+void Workers::drain() {
+  while (true) {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_waiting.empty() || m_cancel.load()) {
+        --m_running;
+        return;
+      }
+      job = std::move(m_waiting.front());
+      m_waiting.pop_front();
+    }
+    job();
+  }
 }
 
 double retry_after_seconds(std::string_view value, double now_unix) {
   if (value.empty()) return -1;
   bool digits = true;
   for (char c : value) digits = digits && std::isdigit(static_cast<unsigned char>(c));
-  if (digits) return value.size() > 9 ? -1 : std::stod(std::string(value));
+  // Any number of digits is a valid delay; past the cap they all mean the cap.
+  if (digits)
+    return value.size() > 9 ? kMaxRetryAfter
+                            : std::min(kMaxRetryAfter, std::stod(std::string(value)));
   const time_t at = curl_getdate(std::string(value).c_str(), nullptr);
   if (at < 0) return -1;
-  return std::max(0.0, static_cast<double>(at) - now_unix);
+  return std::clamp(static_cast<double>(at) - now_unix, 0.0, kMaxRetryAfter);
 }
 
 std::string utc_text(double unix_seconds) {

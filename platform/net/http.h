@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,11 +42,12 @@ bool address_allowed(std::string_view url);
 
 HttpResponse http_get(const HttpRequest& request);
 
-// One thread per job; ended jobs' threads are collected as new ones start. The destructor raises
-// `cancel` (which transfers watch) and waits for every thread.
+// Jobs on threads of their own, at most `max_running` at once (0: no limit); the others wait in
+// line. Ended threads are collected as new ones start. The destructor raises `cancel` (which
+// transfers watch), drops the jobs still waiting and waits for every thread.
 class Workers {
  public:
-  Workers() = default;
+  explicit Workers(std::size_t max_running = 0) : m_max_running(max_running) {}
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
   ~Workers();
@@ -56,13 +59,21 @@ class Workers {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> finished;
   };
+  void drain();
+
+  const std::size_t m_max_running;
   std::atomic<bool> m_cancel{false};
+  std::mutex m_mutex;
+  std::deque<std::function<void()>> m_waiting;
+  std::size_t m_running = 0;
   std::vector<Worker> m_workers;
 };
 
 // Seconds to wait from a Retry-After value (delta seconds or an HTTP date), relative to
-// `now_unix`; negative when it cannot be read.
+// `now_unix`, at most kMaxRetryAfter; negative when it cannot be read.
 double retry_after_seconds(std::string_view value, double now_unix);
+// A server cannot silence the game for longer than this.
+inline constexpr double kMaxRetryAfter = 60 * 60;
 
 // UTC text of a Unix time: "2026-12-23T19:55:00Z".
 std::string utc_text(double unix_seconds);

@@ -1,12 +1,11 @@
 #include "platform/net/http_remote_config.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/net/http.h"
+#include "platform/safe_file.h"
 
 namespace nb::net {
 
@@ -178,15 +177,39 @@ std::vector<std::string> HttpRemoteConfig::keys() const {
 }
 
 void HttpRemoteConfig::load_cache() {
-  if (m_options.cache_file.empty()) return;
-  std::ifstream in(m_options.cache_file, std::ios::binary);
-  if (!in) return;
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+  const std::string& file = m_options.cache_file;
+  if (file.empty()) return;
+  safe_file::ReadResult read = safe_file::read(file, kMaxCacheBytes);
+  std::string moved;
+  switch (read.result) {
+    case safe_file::Read::Absent:
+      return;
+    case safe_file::Read::Unreadable:
+      m_log("Remote configuration: cannot read the saved values in " + file + " (" +
+            std::strerror(read.error) + "); starting without them");
+      return;
+    case safe_file::Read::NotAFile:
+    case safe_file::Read::TooLarge:
+      // Only a copy of what the server sends: ours to move out of the way.
+      if (safe_file::move_aside(file, moved)) {
+        m_log("Remote configuration: " + file +
+              " is not a small regular file; starting without the saved values (moved it aside "
+              "to " +
+              moved + ")");
+      } else {
+        m_log("Remote configuration: " + file +
+              " is not a small regular file and cannot be moved aside; the values are kept in "
+              "memory only");
+        m_options.cache_file.clear();
+      }
+      return;
+    case safe_file::Read::Read:
+      break;
+  }
+  const auto doc = nlohmann::json::parse(read.text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") ||
       !doc["values"].is_object()) {
-    m_log("Remote configuration: the saved values in " + m_options.cache_file +
+    m_log("Remote configuration: the saved values in " + file +
           " are damaged; starting without them");
     return;
   }
@@ -201,26 +224,10 @@ void HttpRemoteConfig::save_cache() const {
   nlohmann::json doc;
   doc["etag"] = m_state->etag;
   doc["values"] = m_state->active;
-  const std::string tmp = m_options.cache_file + ".tmp";
-  {
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-      m_log("Remote configuration: cannot write " + tmp);
-      return;
-    }
-    const std::string text = doc.dump();
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    std::fclose(f);
-    if (!written) {
-      std::remove(tmp.c_str());
-      m_log("Remote configuration: cannot write " + tmp);
-      return;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(tmp, m_options.cache_file, error);
-  if (error) m_log("Remote configuration: cannot replace " + m_options.cache_file);
+  std::string error;
+  const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (!safe_file::replace(m_options.cache_file, text, kMaxCacheBytes, error))
+    m_log("Remote configuration: cannot save the values to " + m_options.cache_file + ": " + error);
 }
 
 }  // namespace nb::net

@@ -1,7 +1,7 @@
 // The desktop's remote configuration client: one JSON document (an object of string values)
 // fetched over HTTPS on a worker thread per fetch, its result delivered to the frame loop through
-// the mailbox. It sends the last ETag, honours a 429 or 503 with Retry-After as "throttled until",
-// and keeps the activated values on disk (written atomically) for the next run.
+// the mailbox. It sends the last ETag, honours a 429 or 503 with Retry-After (at most an hour) as
+// "throttled until", and keeps the activated values on disk (safe_file.h) for the next run.
 #pragma once
 
 #include <atomic>
@@ -43,6 +43,8 @@ class HttpRemoteConfig : public RemoteConfig {
   double default_cache_expiration() const override { return m_state->default_expiration; }
 
   static constexpr double kDefaultCacheExpiration = 12 * 60 * 60;
+  // The copy on disk is read and written within this size (safe_file.h).
+  static constexpr std::size_t kMaxCacheBytes = 1 << 20;
 
  private:
   using Values = std::map<std::string, std::string, std::less<>>;

@@ -1,12 +1,11 @@
 #include "platform/net/mqtt_push.h"
 
 #include "platform/net/push_signature.h"
+#include "platform/safe_file.h"
 
 #include <mosquitto.h>
 
 #include <charconv>
-#include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <random>
 
@@ -40,22 +39,25 @@ bool parse_broker_address(std::string_view address, BrokerAddress& out) {
   return true;
 }
 
-std::string stable_client_id(const std::string& file) {
+std::string stable_client_id(const std::string& file,
+                             const std::function<void(std::string_view)>& log) {
   if (!file.empty()) {
-    std::ifstream in(file);
-    std::string id;
-    if (in && std::getline(in, id) && id.size() == 24 && id.rfind("numbloom-", 0) == 0) return id;
+    const safe_file::ReadResult read = safe_file::read(file, 256);
+    std::string id = read.text.substr(0, read.text.find('\n'));
+    if (read.result == safe_file::Read::Read && id.size() == 24 && id.rfind("numbloom-", 0) == 0)
+      return id;
+    std::string moved;
+    if ((read.result == safe_file::Read::NotAFile || read.result == safe_file::Read::TooLarge) &&
+        safe_file::move_aside(file, moved) && log)
+      log("Push messages: " + file + " is not a small regular file; moved it aside to " + moved);
   }
   std::random_device device;
   static const char* digits = "0123456789abcdef";
   std::string id = "numbloom-";
   for (int i = 0; i < 15; ++i) id += digits[device() % 16];
-  const std::string tmp = file + ".tmp";
-  if (std::FILE* f = file.empty() ? nullptr : std::fopen(tmp.c_str(), "w")) {
-    std::fputs((id + "\n").c_str(), f);
-    std::fclose(f);
-    std::rename(tmp.c_str(), file.c_str());
-  }
+  std::string error;
+  if (!file.empty() && !safe_file::replace(file, id + "\n", 256, error) && log)
+    log("Push messages: cannot keep the client id in " + file + ": " + error);
   return id;
 }
 

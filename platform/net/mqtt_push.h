@@ -63,8 +63,9 @@ class MqttPush {
   std::shared_ptr<std::atomic<bool>> m_subscribed = std::make_shared<std::atomic<bool>>(false);
 };
 
-// A client id that stays the same across runs, kept in `file` (made on first use); a new one
-// each run when `file` is empty.
-std::string stable_client_id(const std::string& file);
+// A client id that stays the same across runs, kept in `file` (made on first use, through
+// safe_file.h); a new one each run when `file` is empty.
+std::string stable_client_id(const std::string& file,
+                             const std::function<void(std::string_view)>& log = {});
 
 }  // namespace nb::net

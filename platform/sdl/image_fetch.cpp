@@ -3,18 +3,46 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace nb::sdl {
 
+bool picture_size(std::string_view bytes, std::uint32_t& width, std::uint32_t& height) {
+  // The signature, then the header chunk, which must come first: length 13, "IHDR".
+  static constexpr std::string_view kStart("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  if (bytes.size() < 33 || bytes.substr(0, 16) != kStart) return false;
+  const auto word = [&bytes](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t k = at; k < at + 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[k]);
+    return v;
+  };
+  width = word(16);
+  height = word(20);
+  return true;
+}
+
 bool decode_picture(const std::string& bytes, std::size_t max_pixels, ImageStore::Picture& out,
                     std::string& error) {
+  // Measured before anything is decoded: a header of a few bytes can claim terabytes of pixels.
+  std::uint32_t width = 0, height = 0;
+  if (!picture_size(bytes, width, height)) {
+    error = "not a picture (only PNG is read)";
+    return false;
+  }
+  if (width == 0 || height == 0 ||
+      static_cast<std::uint64_t>(width) * height > static_cast<std::uint64_t>(max_pixels)) {
+    error = "picture of " + std::to_string(width) + "x" + std::to_string(height) +
+            " is larger than " + std::to_string(max_pixels) + " pixels";
+    return false;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     error = SDL_GetError();
     return false;
   }
-  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  // As PNG only, so that no other decoder guesses at the bytes.
+  SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
   if (!loaded) {
     error = std::string("not a picture (") + IMG_GetError() + ")";
     return false;
@@ -44,7 +72,7 @@ bool decode_picture(const std::string& bytes, std::size_t max_pixels, ImageStore
 }
 
 SdlImageDownloads::SdlImageDownloads(Mailbox& mailbox, Options options, ImageStore& store)
-    : m_mailbox(mailbox), m_options(options), m_store(store) {}
+    : m_mailbox(mailbox), m_options(options), m_store(store), m_workers(options.max_running) {}
 
 void SdlImageDownloads::download(const std::string& url, Done done) {
   std::weak_ptr<bool> alive = m_alive;

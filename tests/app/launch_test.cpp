@@ -2,6 +2,7 @@
 // a failing exit status, never a silent success or a run that does not end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +178,54 @@ TEST_F(Runner, HelpAndVersionAnswerOnStandardOutputAndRunNothing) {
     EXPECT_EQ(out.rfind(c.start, 0), 0u) << c.args << out;
     EXPECT_NE(out.find(c.also), std::string::npos) << c.args << out;
   }
+}
+
+TEST_F(Runner, APreferenceFileThatIsNoFileIsRefusedAndLeftAlone) {
+  fs::create_directories(dir / "folder");
+  std::ofstream(dir / "folder" / "homework.txt") << "mine";
+  ::mkfifo((dir / "fifo").c_str(), 0644);
+  for (const fs::path& named : {dir / "folder", dir / "fifo", fs::path("/dev/null")}) {
+    const auto before = fs::symlink_status(named).type();
+    const Outcome r = run("", "--headless --prefs " + named.string());
+    EXPECT_EQ(r.status, 2) << named << r.errors;
+    EXPECT_EQ(r.errors.rfind("numbloom: --prefs " + named.string() +
+                                 " is not a regular file (a folder, FIFO or device); name a file\n",
+                             0),
+              0u)
+        << r.errors;
+    EXPECT_EQ(fs::symlink_status(named).type(), before) << named;
+    EXPECT_FALSE(fs::exists(named.string() + ".lock")) << named;
+  }
+  EXPECT_TRUE(fs::exists(dir / "folder" / "homework.txt"));
+}
+
+TEST_F(Runner, APreferenceFolderThatDoesNotExistIsMadeForTheOwnerAlone) {
+  const fs::path file = dir / "new" / "deeper" / "prefs.json";
+  const Outcome r =
+      run("", "--headless --prefs " + file.string() + " --script " + script("wait 1\n"));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(fs::status(dir / "new" / "deeper").permissions() & fs::perms::all,
+            fs::perms::owner_all);
+
+  std::ofstream(dir / "plain") << "x";
+  const Outcome refused = run("", "--headless --prefs " + (dir / "plain" / "prefs.json").string());
+  EXPECT_EQ(refused.status, 2) << refused.errors;
+  EXPECT_EQ(refused.errors.rfind("numbloom: --prefs " + (dir / "plain" / "prefs.json").string() +
+                                     ": " + (dir / "plain").string() + " is not a folder\n",
+                                 0),
+            0u)
+      << refused.errors;
+}
+
+TEST_F(Runner, ATraceThatCannotBeWrittenFailsTheRun) {
+  const Outcome r = run("", "--headless --trace /dev/full --script " + script("wait 1\n"));
+  EXPECT_EQ(r.status, 1) << r.errors;
+  EXPECT_NE(r.errors.find("numbloom: cannot write trace /dev/full\n"), std::string::npos)
+      << r.errors;
+  const Outcome fine = run(
+      "", "--headless --trace " + (dir / "trace.txt").string() + " --script " + script("wait 1\n"));
+  EXPECT_EQ(fine.status, 0) << fine.errors;
+  EXPECT_GT(fs::file_size(dir / "trace.txt"), 0u);
 }
 
 TEST_F(Runner, TheWindowWithoutADisplayFailsAtOnceNamingIt) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -135,6 +138,22 @@ struct Prefs : ::testing::Test {
   void write(const std::string& text) const {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
   }
+  // The copies of damaged files beside the store, oldest first.
+  std::vector<std::string> copies() const {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().filename().string().rfind("prefs.json.damaged", 0) == 0)
+        out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string newest_copy() const {
+    const auto all = copies();
+    return all.empty() ? std::string() : read(all.back());
+  }
+  void remove_copies() const {
+    for (const auto& copy : copies()) std::filesystem::remove_all(copy);
+  }
 };
 
 TEST_F(Prefs, ValuesPersistAcrossRunsAndKeysAreCaseSensitive) {
@@ -185,20 +204,26 @@ TEST_F(Prefs, OnlyWritesThatReachedTheFileAreAnnouncedAsSaved) {
 }
 
 TEST_F(Prefs, ADamagedFileGivesDefaultsOneLogLineAndIsKept) {
-  for (const char* damage :
-       {"{\"BOY\": 1, \"GIR", "\x01\x02garbage", "[1,2,3]", "{\"BOY\": \"yes\"}"}) {
+  const struct {
+    const char* damage;
+    int boy;  // what survives of it
+  } cases[] = {
+      {"{\"BOY\": 1, \"GIR", 1},  // cut short after a whole pair: the pair is kept
+      {"{\"BOY\": 12", 0},        // cut inside a value: "12" may have been "123"
+      {"\x01\x02garbage", 0},    {"[1,2,3]", 0}, {"{\"BOY\": \"yes\"}", 0},
+  };
+  for (const auto& c : cases) {
     logs.clear();
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << damage;
+    remove_copies();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.damage;
     auto store = open();
-    EXPECT_EQ(store.get_int("BOY"), 0) << damage;
-    EXPECT_EQ(store.get_int("music_val", 1), 1) << damage;
-    ASSERT_EQ(logs.size(), 1u) << damage;
+    EXPECT_EQ(store.get_int("BOY"), c.boy) << c.damage;
+    EXPECT_EQ(store.get_int("music_val", 1), 1) << c.damage;
+    ASSERT_EQ(logs.size(), 1u) << c.damage;
     EXPECT_NE(logs[0].find("damaged"), std::string::npos);
-    std::ifstream kept(file + ".damaged", std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(kept)), {});
-    EXPECT_EQ(content, damage);
-    store.set_int("BOY", 1);  // the store works again from there
-    EXPECT_EQ(open().get_int("BOY"), 1);
+    EXPECT_EQ(newest_copy(), c.damage);
+    store.set_int("BOY", 2);  // the store works again from there
+    EXPECT_EQ(open().get_int("BOY"), 2);
   }
 }
 
@@ -234,7 +259,7 @@ TEST_F(Prefs, AFileThatCannotBeReadIsLeftAloneForTheWholeRun) {
     const auto after = std::filesystem::symlink_status(file);
     EXPECT_EQ(after.type(), before.type()) << c.what;
     EXPECT_EQ(after.permissions(), before.permissions()) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(file + ".damaged")) << c.what;
+    EXPECT_TRUE(copies().empty()) << c.what;
     if (!std::filesystem::is_symlink(file))
       std::filesystem::permissions(file, std::filesystem::perms::owner_all);
   }
@@ -257,13 +282,21 @@ TEST_F(Prefs, OnlyTheBadValuesAreDroppedAndTheOriginalIsKept) {
       {"2147483648", false, 0},            // one past the largest
       {"-2147483649", false, 0},           // one below the smallest
       {"18446744073709551617", false, 0},  // past 64 bits
+      // Values the JSON reader itself refuses cost their own key only.
+      {"1E400", false, 0},
+      {"-1e309", false, 0},
+      {"\"\\ud800\"", false, 0},   // a lone surrogate
+      {"\"\xff\xfe\"", false, 0},  // bytes that are not UTF-8
+      {"01", false, 0},
+      {"+1", false, 0},
+      {"", false, 0},
       {"2147483647", true, 2147483647},
       {"-2147483648", true, -2147483648},
       {"20", true, 20},
   };
   for (const auto& c : cases) {
     logs.clear();
-    std::filesystem::remove(file + ".damaged");
+    remove_copies();
     const std::string text =
         std::string("{\"counting_medal\": 1, \"Win_medal\": ") + c.value + ", \"Privacy\": 1}";
     write(text);
@@ -274,12 +307,12 @@ TEST_F(Prefs, OnlyTheBadValuesAreDroppedAndTheOriginalIsKept) {
     EXPECT_EQ(store->get_int("Win_medal"), c.reads) << c.value;
     if (c.kept) {
       EXPECT_TRUE(logs.empty()) << c.value;
-      EXPECT_FALSE(std::filesystem::exists(file + ".damaged")) << c.value;
+      EXPECT_TRUE(copies().empty()) << c.value;
       continue;
     }
     ASSERT_EQ(logs.size(), 1u) << c.value;
     EXPECT_NE(logs[0].find("\"Win_medal\""), std::string::npos) << logs[0];
-    EXPECT_EQ(read(file + ".damaged"), text) << c.value;
+    EXPECT_EQ(newest_copy(), text) << c.value;
     store->set_int("BOY", 1);
     store.reset();
     auto again = open();
@@ -291,12 +324,28 @@ TEST_F(Prefs, OnlyTheBadValuesAreDroppedAndTheOriginalIsKept) {
 
 TEST_F(Prefs, PlantedLinksBesideTheFileAreReplacedNeverFollowed) {
   const std::string victim = (dir / "victim").string();
-  for (const char* sibling : {".tmp", ".damaged"}) {
+  // The names the next copies of a damaged file may take, for the next few seconds.
+  const auto copy_names = [this] {
+    std::vector<std::string> names;
+    for (int s = 0; s < 4; ++s) {
+      const std::time_t t = std::time(nullptr) + s;
+      std::tm tm{};
+      gmtime_r(&t, &tm);
+      char stamp[32];
+      std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+      names.push_back(file + ".damaged-" + stamp);
+    }
+    return names;
+  };
+  for (const char* sibling : {".tmp", ".damaged", ".lock"}) {
     std::filesystem::remove(file);
+    remove_copies();
+    std::filesystem::remove(file + ".lock");
     std::ofstream(victim) << "precious";
     const std::string link = file + sibling;
     std::filesystem::remove(link);
-    if (std::string(sibling) == ".tmp") {
+    const std::string which = sibling;
+    if (which == ".tmp") {
       // Planted while the game runs: at start a stale temporary file is removed anyway.
       {
         auto store = open();
@@ -304,11 +353,22 @@ TEST_F(Prefs, PlantedLinksBesideTheFileAreReplacedNeverFollowed) {
         store.set_int("BOY", 1);
       }
       EXPECT_EQ(open().get_int("BOY"), 1);
-    } else {
-      ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    } else if (which == ".damaged") {
+      for (const auto& name : copy_names()) ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
       write("{\"BOY\": true}");
       open();
-      EXPECT_EQ(read(link), "{\"BOY\": true}");
+      std::vector<std::string> made;
+      for (const auto& copy : copies())
+        if (!std::filesystem::is_symlink(copy)) made.push_back(copy);
+      ASSERT_EQ(made.size(), 1u);
+      EXPECT_EQ(read(made[0]), "{\"BOY\": true}");
+    } else {
+      // A link at the lock's name must not turn the lock off.
+      ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+      auto first = open();
+      EXPECT_FALSE(first.memory_only());
+      EXPECT_TRUE(open().memory_only());  // a second copy still finds it held
+      first.set_int("BOY", 1);
       EXPECT_FALSE(std::filesystem::is_symlink(link));
     }
     EXPECT_EQ(read(victim), "precious") << sibling;
@@ -316,43 +376,170 @@ TEST_F(Prefs, PlantedLinksBesideTheFileAreReplacedNeverFollowed) {
   }
 }
 
-// Something other than a small regular file is moved aside, and the run starts from defaults.
+// Something that is not a regular file is left exactly where it is and the run keeps its changes
+// in memory; a regular file that is too large is moved aside and the run starts from defaults.
 // Each case runs in a child process that an alarm ends, since a store that waited on a FIFO or
 // read /dev/zero to the end would never return.
 TEST_F(Prefs, OnlyASmallRegularFileIsRead) {
   const struct {
     const char* what;
     std::function<void(const std::string&)> make;
+    bool moved;
   } cases[] = {
-      {"a FIFO", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }},
-      {"a link to /dev/zero", [](const std::string& f) { ::symlink("/dev/zero", f.c_str()); }},
-      {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); }},
+      {"a FIFO", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, false},
+      {"a link to /dev/zero", [](const std::string& f) { ::symlink("/dev/zero", f.c_str()); },
+       false},
+      {"a device",
+       [](const std::string& f) {
+         // A copy of /dev/null, as a mistaken --prefs /dev/null would find it.
+         if (::mknod(f.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+           ::symlink("/dev/null", f.c_str());
+       },
+       false},
+      {"a folder",
+       [](const std::string& f) {
+         std::filesystem::create_directory(f);
+         std::ofstream(f + "/homework.txt") << "mine";
+       },
+       false},
       {"a 2 MiB file",
        [](const std::string& f) {
          std::ofstream(f) << "{\"BOY\": 1, \"pad\": \"" << std::string(2 << 20, 'x') << "\"}";
-       }},
+       },
+       true},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(file);
-    std::filesystem::remove_all(file + ".damaged");
+    remove_copies();
     c.make(file);
     const auto kind = std::filesystem::symlink_status(file).type();
     EXPECT_EXIT(
         {
           ::alarm(20);
           auto store = open();
-          const bool fresh = store.get_int("BOY") == 0 && !store.memory_only();
+          const bool fresh = store.get_int("BOY") == 0 && store.memory_only() == !c.moved;
           store.set_int("Privacy", 1);
           const bool one_line =
-              logs.size() == 1 && logs[0].find("damaged") != std::string::npos &&
-              logs[0].find("moved it aside to " + file + ".damaged") != std::string::npos;
-          const bool saved = std::filesystem::is_regular_file(file) && open().get_int("Privacy");
+              logs.size() == 1 &&
+              logs[0].find(c.moved ? "moved it aside to " + file + ".damaged-"
+                                   : "is not a regular file") != std::string::npos;
+          const bool saved =
+              !c.moved || (std::filesystem::is_regular_file(file) && open().get_int("Privacy"));
           std::exit(fresh && one_line && saved ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")
         << c.what;
-    EXPECT_EQ(std::filesystem::symlink_status(file + ".damaged").type(), kind) << c.what;
+    if (c.moved) {
+      ASSERT_EQ(copies().size(), 1u) << c.what;
+      EXPECT_EQ(std::filesystem::symlink_status(copies()[0]).type(), kind) << c.what;
+    } else {
+      EXPECT_TRUE(copies().empty()) << c.what;
+      EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind) << c.what;
+    }
+    if (std::string(c.what) == "a folder") {
+      EXPECT_EQ(read(file + "/homework.txt"), "mine");
+    }
   }
+}
+
+TEST_F(Prefs, EachDamagedFileGetsACopyOfItsOwnAndOnlyTheNewestFewAreKept) {
+  for (int i = 0; i < 7; ++i) {
+    write("{\"BOY\": " + std::to_string(i) + ", \"medal\": true}");
+    auto store = open();
+    EXPECT_EQ(store.get_int("BOY"), i);
+  }
+  const auto kept = copies();
+  ASSERT_EQ(kept.size(), 5u);
+  // The two oldest went; none was written over.
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(read(kept[static_cast<std::size_t>(i)]),
+              "{\"BOY\": " + std::to_string(i + 2) + ", \"medal\": true}");
+}
+
+TEST_F(Prefs, EveryWellFormedPairSurvivesTheDamageAroundIt) {
+  write(
+      "{\"counting_medal\": 1, \"bad\xff key\": 3, \"voice\": 2, \"big\": 1E400,\n"
+      " \"list\": [1, \"]\", {\"x\": [2]}], \"Privacy\": 1, \"text\": \"\\ud800 \\\" }\",\n"
+      " \"deep\": " +
+      std::string(100000, '[') + std::string(100000, ']') +
+      ", \"Win_medal\": -7, \"Win_medal2\": 0}");
+  auto store = open();
+  EXPECT_EQ(store.values(), (std::map<std::string, int, std::less<>>{{"Privacy", 1},
+                                                                     {"Win_medal", -7},
+                                                                     {"Win_medal2", 0},
+                                                                     {"counting_medal", 1},
+                                                                     {"voice", 2}}));
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("\"bad? key\", \"big\", \"list\", \"text\", \"deep\""), std::string::npos)
+      << logs[0];
+}
+
+TEST_F(Prefs, ASaveIsAlwaysOneTheNextStartCanRead) {
+  auto store = open();
+  const auto keys_in_file = [this] {
+    PreferenceStore next;  // another copy, reading what the next start would
+    next.open(file);
+    return next.values().size();
+  };
+  store.hold_saves();
+  // About 1.01 MiB with one key a line, about 0.98 MiB without the indent.
+  const std::string stem(100, 'k');
+  for (int i = 0; i < 9300; ++i) store.set_int(stem + std::to_string(100000 + i), 1);
+  store.release_saves();
+  EXPECT_TRUE(logs.empty());
+  EXPECT_LE(std::filesystem::file_size(file), static_cast<std::uintmax_t>(1 << 20));
+  EXPECT_EQ(keys_in_file(), 9300u);
+
+  // One key more than the file can hold: the save is refused, the last good file stays.
+  store.hold_saves();
+  for (int i = 0; i < 600; ++i) store.set_int(stem + std::to_string(200000 + i), 1);
+  store.release_saves();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("more than the next start reads"), std::string::npos) << logs[0];
+  EXPECT_EQ(keys_in_file(), 9300u);
+}
+
+TEST_F(Prefs, OnlyChangesAreWrittenAndAFramesChangesOnce) {
+  int saved = 0;
+  World world;
+  PreferenceStore& store = world.engine.prefs();
+  store.set_on_saved([&saved] { ++saved; });
+  store.open(file);
+  store.set_int("AQ_hint", 1);
+  EXPECT_EQ(saved, 1);
+  for (int question = 0; question < 5; ++question) store.set_int("AQ_hint", 1);
+  EXPECT_EQ(saved, 1);  // the value it holds: no write
+
+  // Three changes made in one frame are saved together as it ends.
+  Object& holder = world.canvas().add_child("Writer");
+  struct Writer : ComponentOf<Writer> {
+    void on_start() override {
+      engine().prefs().set_int("BOY", 1);
+      engine().prefs().set_int("GIRl", 1);
+      engine().prefs().set_int("AQ_hint", 1);
+      engine().prefs().set_int("music_val", 0);
+    }
+    std::string_view type_name() const override { return "Writer"; }
+  };
+  holder.add<Writer>();
+  world.driver.step();
+  EXPECT_EQ(saved, 2);
+  PreferenceStore reader;
+  reader.open(file);
+  EXPECT_EQ(reader.values(), (std::map<std::string, int, std::less<>>{
+                                 {"AQ_hint", 1}, {"BOY", 1}, {"GIRl", 1}, {"music_val", 0}}));
+}
+
+TEST_F(Prefs, ALockThatCannotBeTakenKeepsTheRunInMemoryAndSaysSo) {
+  // One name short enough for the store, too long for its lock beside it.
+  file = (dir / std::string(252, 'p')).string();
+  auto store = open();
+  EXPECT_TRUE(store.memory_only());
+  store.set_int("BOY", 1);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("Cannot lock preference file"), std::string::npos) << logs[0];
+  EXPECT_NE(logs[0].find("keeps its changes in memory only"), std::string::npos) << logs[0];
 }
 
 TEST_F(Prefs, ASecondCopyOfTheGameKeepsItsChangesInMemoryAndSaysSoOnce) {
@@ -398,6 +585,37 @@ TEST_F(Prefs, AStaleTemporaryFileIsRemovedAtStart) {
   auto store = open();
   EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
   EXPECT_EQ(store.get_int("BOY"), 1);
+}
+
+TEST_F(Prefs, NothingAtTheTemporaryNameBlocksTheSaves) {
+  const std::string temp = file + ".tmp";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"an empty folder", [&] { std::filesystem::create_directory(temp); }},
+      {"a folder with a file",
+       [&] {
+         std::filesystem::create_directory(temp);
+         std::ofstream(temp + "/x") << "x";
+       }},
+      {"a FIFO", [&] { ::mkfifo(temp.c_str(), 0644); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(temp);
+    std::filesystem::remove(file);
+    for (bool planted_while_running : {false, true}) {
+      logs.clear();
+      std::filesystem::remove_all(temp);
+      if (!planted_while_running) c.make();
+      auto store = open();
+      if (planted_while_running) c.make();
+      store.set_int("BOY", planted_while_running ? 2 : 1);
+      EXPECT_TRUE(logs.empty()) << c.what << ": " << (logs.empty() ? "" : logs[0]);
+      store = PreferenceStore();
+      EXPECT_EQ(open().get_int("BOY"), planted_while_running ? 2 : 1) << c.what;
+    }
+  }
 }
 
 }  // namespace

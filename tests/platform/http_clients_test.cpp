@@ -3,6 +3,7 @@
 // (size and pixel limits, redirects, non-pictures).
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,42 @@ std::string read_file(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A PNG whose header claims `width` x `height` grey pixels of `depth` bits, with `rows` rows of
+// zeros in its picture data (deflated as they come, so that even a huge picture costs little).
+std::string png(std::uint32_t width, std::uint32_t height, int depth, std::uint32_t rows) {
+  const auto chunk = [](std::string type, const std::string& data) {
+    std::string out;
+    for (int shift : {24, 16, 8, 0}) out += static_cast<char>(data.size() >> shift & 0xff);
+    const std::string body = type + data;
+    out += body;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size());
+    for (int shift : {24, 16, 8, 0}) out += static_cast<char>(crc >> shift & 0xff);
+    return out;
+  };
+  std::string header;
+  for (std::uint32_t v : {width, height})
+    for (int shift : {24, 16, 8, 0}) header += static_cast<char>(v >> shift & 0xff);
+  header += {static_cast<char>(depth), 0, 0, 0, 0};
+  z_stream z{};
+  deflateInit(&z, 9);
+  const std::string row(rows ? 1 + (static_cast<std::size_t>(width) * depth + 7) / 8 : 0, '\0');
+  std::string data;
+  char out[1 << 16];
+  for (std::uint32_t r = 0; r <= rows; ++r) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    z.avail_in = r < rows ? static_cast<uInt>(row.size()) : 0;
+    const int flush = r < rows ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out);
+      z.avail_out = sizeof out;
+      deflate(&z, flush);
+      data.append(out, sizeof out - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", "");
 }
 
 class LoopbackServer {
@@ -69,6 +106,34 @@ class LoopbackServer {
     m_server.Get("/text.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("not a picture at all", "image/png");
     });
+    // Pictures whose header claims far more than they carry: 10^12 pixels in 65 bytes, and
+    // 45000 x 45000 pixels of one bit, whole, in about 250 KB.
+    const std::string header_bomb = png(1'000'000, 1'000'000, 8, 0);
+    const std::string bit_bomb = png(45000, 45000, 1, 45000);
+    m_server.Get("/header_bomb.png",
+                 [header_bomb](const httplib::Request&, httplib::Response& res) {
+                   res.set_content(header_bomb, "image/png");
+                 });
+    m_server.Get("/bit_bomb.png", [bit_bomb](const httplib::Request&, httplib::Response& res) {
+      res.set_content(bit_bomb, "image/png");
+    });
+    m_server.Get("/queued.png", [this, icon](const httplib::Request&, httplib::Response& res) {
+      const int now = ++serving;
+      int seen = most_served.load();
+      while (now > seen && !most_served.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(150ms);
+      --serving;
+      res.set_content(icon, "image/png");
+    });
+    m_server.Get("/far_throttle", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 503;
+      res.set_header("Retry-After", "Fri, 31 Dec 9999 23:59:59 GMT");
+    });
+    m_server.Get("/long_throttle", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 429;
+      res.set_header("Retry-After", "99999999999999999999");
+    });
     m_server.Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect(url("/icon.png"));
     });
@@ -86,6 +151,7 @@ class LoopbackServer {
 
   int port = 0;
   std::atomic<int> config_requests{0};
+  std::atomic<int> serving{0}, most_served{0};
 
  private:
   httplib::Server m_server;
@@ -195,6 +261,28 @@ TEST(HttpRemoteConfig, FailuresAndThrottlingLeaveTheActiveValuesWithOneLogLine) 
   }
 }
 
+TEST(HttpRemoteConfig, AServerCannotThrottleForMoreThanAnHour) {
+  LoopbackServer server;
+  for (const char* path : {"/far_throttle", "/long_throttle"}) {
+    Mailbox mailbox;
+    double now = 1'000'000;
+    net::HttpRemoteConfig config(mailbox, {.url = server.url(path)}, {}, [&now] { return now; });
+    EXPECT_EQ(fetch_once(mailbox, config).task, TaskState::Faulted) << path;
+    EXPECT_EQ(config.info().last_fetch_failure_reason, FetchFailureReason::Throttled) << path;
+    EXPECT_EQ(config.info().throttled_end_time, "1970-01-12T14:46:40Z") << path;
+    now += 3601;  // an hour on, the server is asked again
+    const int asked = server.config_requests.load();
+    EXPECT_EQ(fetch_once(mailbox, config).task, TaskState::Faulted) << path;
+    EXPECT_EQ(config.info().throttled_end_time, "1970-01-12T15:46:41Z") << path;
+    EXPECT_EQ(server.config_requests.load(), asked);  // the throttling paths do not count
+  }
+  EXPECT_DOUBLE_EQ(net::retry_after_seconds("120", 0), 120);
+  EXPECT_DOUBLE_EQ(net::retry_after_seconds("86400", 0), 3600);
+  EXPECT_DOUBLE_EQ(net::retry_after_seconds("Thu, 01 Jan 1970 00:10:00 GMT", 0), 600);
+  EXPECT_DOUBLE_EQ(net::retry_after_seconds("Thu, 01 Jan 1970 00:10:00 GMT", 1200), 0);
+  EXPECT_DOUBLE_EQ(net::retry_after_seconds("soon", 0), -1);
+}
+
 TEST(HttpRemoteConfig, SeveralFetchesInFlightEachComplete) {
   LoopbackServer server;
   Mailbox mailbox;
@@ -265,6 +353,68 @@ TEST(ImageDownloads, APictureBecomesASpriteAndEverythingElseAOneLineError) {
     EXPECT_NE(d.error.find(c.reason), std::string::npos) << c.url << ": " << d.error;
     EXPECT_EQ(d.error.find('\n'), std::string::npos);
   }
+}
+
+TEST(ImageDownloads, PicturesAreMeasuredByTheirHeaderBeforeAnyPixelExists) {
+  LoopbackServer server;
+  Mailbox mailbox;
+  ImageStore store;
+  sdl::SdlImageDownloads images(mailbox, {}, store);
+  const struct {
+    const char* path;
+    const char* reason;
+  } cases[] = {
+      // Decoding either would ask for terabytes or gigabytes before the old size check.
+      {"/header_bomb.png", "picture of 1000000x1000000 is larger than 1048576 pixels"},
+      {"/bit_bomb.png", "picture of 45000x45000 is larger than 1048576 pixels"},
+  };
+  for (const auto& c : cases) {
+    const Download d = download(mailbox, images, server.url(c.path));
+    EXPECT_TRUE(d.sprite.empty()) << c.path;
+    EXPECT_NE(d.error.find(c.reason), std::string::npos) << c.path << ": " << d.error;
+  }
+  EXPECT_EQ(png(1'000'000, 1'000'000, 8, 0).size(), 65u);
+
+  // Straight from memory too, and at the edges of the header.
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } direct[] = {
+      {png(0, 5, 8, 0), "picture of 0x5 is larger than"},
+      {png(1025, 1024, 8, 0), "picture of 1025x1024 is larger than 1048576 pixels"},
+      {png(0xffffffffu, 0xffffffffu, 8, 0), "picture of 4294967295x4294967295"},
+      {png(4, 4, 8, 4).substr(0, 32), "not a picture"},
+      {"GIF89a" + std::string(40, '\0'), "not a picture"},
+  };
+  for (const auto& c : direct) {
+    ImageStore::Picture picture;
+    std::string error;
+    EXPECT_FALSE(sdl::decode_picture(c.bytes, 1024 * 1024, picture, error)) << c.reason;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_TRUE(picture.argb.empty());
+  }
+  ImageStore::Picture picture;
+  std::string error;
+  EXPECT_TRUE(sdl::decode_picture(png(1024, 1024, 8, 1024), 1024 * 1024, picture, error)) << error;
+  EXPECT_EQ(picture.width, 1024);
+}
+
+TEST(ImageDownloads, OnlyAFewRunAtOnceAndEveryOneCompletes) {
+  LoopbackServer server;
+  Mailbox mailbox;
+  ImageStore store;
+  sdl::SdlImageDownloads images(mailbox, {}, store);
+  int done = 0, pictures = 0;
+  for (int i = 0; i < 20; ++i)
+    images.download(server.url("/queued.png"), [&](const std::string& sprite, const std::string&) {
+      ++done;
+      pictures += sprite.empty() ? 0 : 1;
+    });
+  EXPECT_TRUE(pump(
+      mailbox, [&] { return done == 20; }, 30));
+  EXPECT_EQ(pictures, 20);
+  EXPECT_GE(server.most_served.load(), 2);
+  EXPECT_LE(server.most_served.load(), 4);
 }
 
 }  // namespace
