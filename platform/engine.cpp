@@ -98,6 +98,7 @@ void Engine::frame(Tick dt) {
   busy |= m_sequences->resume_due() > 0;
   m_tweens.update(m_now);
   busy |= m_sequences->resume_end_of_frame() > 0;
+  request_frame_at(m_audio.update(m_now));
   busy |= flush_removals();
   m_busy = m_busy || busy;
   m_prefs.release_saves();

@@ -76,6 +76,9 @@ void fill_clips(Audio_controller& audio, const ClipLibrary& library) {
 }
 
 Object& add_audio_controller(Engine& engine, Object& parent) {
+  // The music and the effects of assets/sounds.tsv; every other clip speaks, and they make way.
+  for (const char* asset : {"music", "button", "bubble", "drop", "winning", "bye_bye"})
+    engine.audio().library().mark_unspoken(asset);
   Object& object = parent.add_child("Audio_controller");
   auto& audio = object.add<Audio_controller>();
   audio.BGMusic_source = &engine.audio().music();

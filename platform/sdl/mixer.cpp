@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace nb::sdl {
 
 MixerAudio::MixerAudio(std::string assets_dir, std::function<void(std::string_view)> log)
@@ -71,7 +74,7 @@ void MixerAudio::play(int channel, const Clip& clip, bool loop) {
   if (channel == 0) {
     Mix_Music* m = music(clip.asset);
     if (!m) return;
-    Mix_VolumeMusic(m_music_muted ? 0 : MIX_MAX_VOLUME);
+    Mix_VolumeMusic(music_volume());
     Mix_PlayMusic(m, loop ? -1 : 1);
     return;
   }
@@ -81,7 +84,8 @@ void MixerAudio::play(int channel, const Clip& clip, bool loop) {
   // All busy: the oldest clip gives way, as a new voice line matters more than the tail of one.
   if (ch < 0) ch = Mix_GroupOldest(kSoundGroup);
   if (ch < 0) return;
-  Mix_Volume(ch, m_sound_muted ? 0 : MIX_MAX_VOLUME);
+  m_voice[static_cast<std::size_t>(ch)] = clip.voice;
+  Mix_Volume(ch, sound_volume(ch));
   Mix_PlayChannel(ch, c, loop ? -1 : 0);
 }
 
@@ -96,12 +100,33 @@ void MixerAudio::stop(int channel) {
 void MixerAudio::set_muted(int channel, bool muted) {
   if (channel == 0) {
     m_music_muted = muted;
-    if (m_open) Mix_VolumeMusic(muted ? 0 : MIX_MAX_VOLUME);
+    if (m_open) Mix_VolumeMusic(music_volume());
     return;
   }
   m_sound_muted = muted;
+  apply_sound_volumes();
+}
+
+void MixerAudio::set_duck_gain(float gain) {
+  m_duck_gain = std::clamp(gain, 0.f, 1.f);
+  if (!m_open) return;
+  Mix_VolumeMusic(music_volume());
+  apply_sound_volumes();
+}
+
+int MixerAudio::sound_volume(int ch) const {
+  if (m_sound_muted) return 0;
+  if (m_voice[static_cast<std::size_t>(ch)]) return MIX_MAX_VOLUME;
+  return static_cast<int>(std::lround(MIX_MAX_VOLUME * m_duck_gain));
+}
+
+int MixerAudio::music_volume() const {
+  return m_music_muted ? 0 : static_cast<int>(std::lround(MIX_MAX_VOLUME * m_duck_gain));
+}
+
+void MixerAudio::apply_sound_volumes() {
   if (m_open)
-    for (int ch = 0; ch < kSoundChannels; ++ch) Mix_Volume(ch, muted ? 0 : MIX_MAX_VOLUME);
+    for (int ch = 0; ch < kSoundChannels; ++ch) Mix_Volume(ch, sound_volume(ch));
 }
 
 }  // namespace nb::sdl

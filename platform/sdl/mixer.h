@@ -5,6 +5,7 @@
 
 #include <SDL_mixer.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -31,8 +32,15 @@ class MixerAudio : public AudioBackend {
   void play(int channel, const Clip& clip, bool loop) override;
   void stop(int channel) override;
   void set_muted(int channel, bool muted) override;
+  // The music and every mixer channel that plays an effect follow the gain; voices stay full.
+  void set_duck_gain(float gain) override;
 
  private:
+  // The volume a mixer channel plays at, and the music's.
+  int sound_volume(int ch) const;
+  int music_volume() const;
+  void apply_sound_volumes();
+
   Mix_Chunk* chunk(const std::string& asset);
   Mix_Music* music(const std::string& asset);
   std::string path_of(const std::string& asset) const;
@@ -44,6 +52,8 @@ class MixerAudio : public AudioBackend {
   bool m_subsystem = false;
   bool m_sound_muted = false;
   bool m_music_muted = false;
+  float m_duck_gain = 1;
+  std::array<bool, kSoundChannels> m_voice{};  // what each mixer channel plays last
   std::map<std::string, Mix_Chunk*> m_chunks;  // null: known missing
   std::map<std::string, Mix_Music*> m_music;
 };

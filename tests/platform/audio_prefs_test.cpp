@@ -53,6 +53,73 @@ TEST(Audio, OverlappingClipsKeepTheChannelBusyUntilTheLastEnds) {
   EXPECT_FALSE(sound.is_playing());
 }
 
+TEST(Audio, TheDuckerFallsWithinItsAttackHoldsThenRisesOverItsRelease) {
+  Ducker ducker;
+  // Down at 100 dB a second, held 0.2 s after the voice, up at 8 dB per 0.35 s.
+  const struct {
+    bool voice;
+    double seconds;
+    float db;
+  } steps[] = {
+      {false, 1.0, 0},       {true, 0.04, -4},      {true, 0.1, -8},       {false, 0.1, -8},
+      {true, 0.5, -8},       {false, 0.2, -8},      {false, 0.1, -5.714f}, {false, 0.2, -1.143f},
+      {true, 0.02, -3.143f}, {false, 0.3, -0.857f}, {false, 1, 0},
+  };
+  for (const auto& step : steps) {
+    ducker.advance(step.voice, step.seconds);
+    EXPECT_NEAR(ducker.level_db(), step.db, 0.01f) << step.voice << " for " << step.seconds;
+  }
+  ducker.advance(true, 1);
+  EXPECT_NEAR(ducker.gain(), 0.398f, 0.001f);
+}
+
+// Records what the channels tell the sound card.
+struct GainLog : AudioBackend {
+  std::vector<float> gains;
+  void play(int, const Clip&, bool) override {}
+  void stop(int) override {}
+  void set_muted(int, bool) override {}
+  void set_duck_gain(float gain) override { gains.push_back(gain); }
+};
+
+TEST(Audio, AVoiceDucksTheMusicAndEffectsUntilShortlyAfterItEnds) {
+  World world;
+  GainLog card;
+  world.engine.set_audio_backend(&card);
+  auto& audio = world.engine.audio();
+  audio.library().add("line", 1.0);
+  audio.library().add("pop", 0.2);
+  audio.library().mark_unspoken("pop");
+  const Clip line = audio.library().clip("line", "line");
+  EXPECT_TRUE(line.voice);
+  EXPECT_FALSE(audio.library().clip("pop", "pop").voice);
+
+  audio.sound().play(audio.library().clip("pop", "pop"));
+  world.driver.run_for(0.5);
+  EXPECT_TRUE(world.trace("duck").empty());
+  EXPECT_FLOAT_EQ(audio.ducker().level_db(), 0);
+
+  audio.sound().play(line);
+  world.driver.run_for(0.1);
+  EXPECT_FLOAT_EQ(audio.ducker().level_db(), -8);
+  EXPECT_NEAR(card.gains.back(), 0.398f, 0.001f);
+  EXPECT_EQ(world.trace("duck"), std::vector<std::string>{"1"});
+  // The voice ends at 1 s; the hold keeps the level to 1.2 s, the release brings it back by 1.55.
+  world.driver.run_for(1.05);
+  EXPECT_FLOAT_EQ(audio.ducker().level_db(), -8);
+  world.driver.run_for(0.45);
+  EXPECT_FLOAT_EQ(audio.ducker().level_db(), 0);
+  EXPECT_FLOAT_EQ(card.gains.back(), 1);
+  EXPECT_EQ(world.trace("duck"), (std::vector<std::string>{"1", "0"}));
+
+  // A voice that is not heard asks nothing of the others.
+  audio.sound().set_muted(true);
+  audio.sound().play(line);
+  world.driver.run_for(0.3);
+  EXPECT_FLOAT_EQ(audio.ducker().level_db(), 0);
+  world.engine.set_audio_backend(nullptr);
+}
+
 TEST(Audio, TheIndexGivesDurationsAndUnknownClipsAreMarked) {
   const auto dir = std::filesystem::temp_directory_path() / "nb_audio_index";
   std::filesystem::create_directories(dir);

@@ -98,6 +98,37 @@ TEST_F(MixerTest, MutingSilencesWithoutStopping) {
   EXPECT_EQ(sound_volume_max(), MIX_MAX_VOLUME);
 }
 
+TEST_F(MixerTest, DuckingLowersTheMusicAndEffectsButNeverAVoiceOrAMutedChannel) {
+  Clip line = clip("a");
+  line.voice = true;
+  mixer.play(0, clip("tune"), true);
+  mixer.play(1, line, false);
+  mixer.play(1, clip("b"), false);
+  // The volumes of the playing channels, in channel order.
+  auto volumes = [] {
+    std::vector<int> v;
+    for (int ch = 0; ch < MixerAudio::kSoundChannels; ++ch)
+      if (Mix_Playing(ch)) v.push_back(Mix_Volume(ch, -1));
+    return v;
+  };
+  mixer.set_duck_gain(0.398f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 51);
+  EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME, 51}));
+  // An effect that starts while ducked starts low; muting and unmuting keep the ducking.
+  mixer.play(1, clip("c"), false);
+  EXPECT_EQ(volumes(), (std::vector<int>{MIX_MAX_VOLUME, 51, 51}));
+  mixer.set_muted(0, true);
+  mixer.set_muted(1, true);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  EXPECT_EQ(sound_volume_max(), 0);
+  mixer.set_muted(0, false);
+  mixer.set_muted(1, false);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 51);
+  mixer.set_duck_gain(1);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+  EXPECT_EQ(volumes(), (std::vector<int>(3, MIX_MAX_VOLUME)));
+}
+
 TEST_F(MixerTest, MissingSoundsAreReportedOnceEach) {
   for (int i = 0; i < 3; ++i) {
     mixer.play(1, clip("nope"), false);
