@@ -79,6 +79,12 @@ void fill_record() {
   }
 }
 
+Object* open_progress(ParentalWorld& w) {
+  w.open_settings();
+  w.game.driver.tap(*w.game.find("progress_btn"));
+  return w.gate().Progress_panel->find_child("window");
+}
+
 struct Panel {
   const char* name;
   bool first_start;
@@ -119,26 +125,18 @@ const Panel kPanels[] = {
        w.game.run_for(0.4);
        return w.gate().Moreapp_panel->find_child("window");
      }},
-    {"progress, nothing played yet", false,
-     [](ParentalWorld& w) {
-       w.open_settings();
-       w.game.driver.tap(*w.game.find("progress_btn"));
-       return w.gate().Progress_panel->find_child("window");
-     }},
+    {"progress, nothing played yet", false, [](ParentalWorld& w) { return open_progress(w); }},
     {"progress of activities, long numbers", false,
      [](ParentalWorld& w) {
        fill_record();
-       w.open_settings();
-       w.game.driver.tap(*w.game.find("progress_btn"));
-       return w.gate().Progress_panel->find_child("window");
+       return open_progress(w);
      }},
     {"progress of tests, long numbers", false,
      [](ParentalWorld& w) {
        fill_record();
-       w.open_settings();
-       w.game.driver.tap(*w.game.find("progress_btn"));
+       Object* window = open_progress(w);
        w.game.driver.tap(*w.game.find("progress_view"));
-       return w.gate().Progress_panel->find_child("window");
+       return window;
      }},
     {"privacy", true, [](ParentalWorld& w) { return w.gate().privacyPanel->find_child("window"); }},
     {"exit", false,
