@@ -225,8 +225,10 @@ class OnlineClients {
     options.address = broker;
     options.topic = services::settings::kPushTopic;
     options.public_key = services::settings::kPushPublicKey;
+    auto log = [&engine](std::string_view line) { engine.log(line); };
     options.client_id =
-        net::stable_client_id(cache_dir.empty() ? "" : cache_dir + "push_client_id");
+        net::stable_client_id(cache_dir.empty() ? "" : cache_dir + "push_client_id", log);
+    if (!cache_dir.empty()) options.seen_file = cache_dir + "push_seen";
     m_push = std::make_unique<net::MqttPush>(
         engine.mailbox(), engine.local_service_layer().local_push(), options,
         [&engine](std::string_view line) { engine.log(line); });

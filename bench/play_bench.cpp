@@ -13,6 +13,9 @@
 #endif
 
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -20,10 +23,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/catalogue/catalogue.h"
 #include "app/launch.h"
 #include "bench/bench_util.h"
+#include "core/fish/fish_anim.h"
 #include "core/frame/prefs_keys.h"
 #include "core/frame/scenes.h"
 #include "platform/runtime.h"
@@ -43,6 +48,12 @@ double rss_mb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double cpu_seconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -60,7 +71,8 @@ struct Play {
   std::unique_ptr<RedrawTracker> redraw;
   long frames = 0, redraws = 0;
 
-  Play(int width, int height, int scene) {
+  // `returning`: a family that has played before (the privacy policy accepted), else a first start.
+  Play(int width, int height, int scene, bool returning = true) {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 256 << 10);  // as the window sets it
 #endif
@@ -68,12 +80,14 @@ struct Play {
     app::register_scenes(engine);
     // The hint hand would move for ever; a child who has played once no longer sees it.
     engine.prefs().set_int(app::key::Count_hint, 1);
+    if (returning) engine.prefs().set_int(app::key::Privacy, 1);
     if (auto* device = dynamic_cast<HeadlessDevice*>(&engine.device()))
       device->set_screen_size({static_cast<float>(width), static_cast<float>(height)});
     surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
     sdl = SDL_CreateSoftwareRenderer(surface.get());
     sdl::Renderer::Options options;
     options.idle_frames = 60;  // as the window has it
+    options.target = surface.get();
     renderer = std::make_unique<sdl::Renderer>(sdl, bench::assets_dir(), nullptr, options);
     redraw = std::make_unique<RedrawTracker>(
         [this](const DrawItem& item) { return renderer->bounds(item); });
@@ -88,22 +102,57 @@ struct Play {
     SDL_DestroyRenderer(sdl);
   }
 
+  // One frame the way the window draws it; true if anything was drawn.
+  bool frame(Tick dt) {
+    engine.frame(dt);
+    ++frames;
+    const Vec2 size{static_cast<float>(surface->w), static_cast<float>(surface->h)};
+    const std::vector<Rect> areas = redraw->update(build_draw_list(engine), {}, size);
+    renderer->set_scenes(engine.scene_index(), engine.coming_scene());
+    if (areas.empty()) return false;
+    ++redraws;
+    if (areas.front() == Rect{0, 0, size.x, size.y})
+      renderer->draw(redraw->items());
+    else
+      renderer->draw_areas(redraw->items(), areas);
+    SDL_RenderFlush(sdl);
+    return true;
+  }
+
+  // The fish transition to `scene`, a frame every refresh in real time as the window paces it
+  // (so that work handed off the frame loop gets the time it would have): the longest frame, in
+  // seconds, until the fish are gone.
+  // Wall time, and the frame loop's own CPU time (the part a busy machine cannot inflate).
+  struct Worst {
+    double wall = 0, cpu = 0;
+  };
+  Worst transition(int scene) {
+    auto* fish = app::FishAnim::instance_FishAnim.get();
+    if (!fish) return {};
+    fish->Next_Scene3(scene);
+    const Tick end = engine.now() + ticks_from_seconds(app::kSwimSeconds + 0.5);
+    const auto period = std::chrono::microseconds(1'000'000 / 60);
+    auto next = std::chrono::steady_clock::now();
+    Worst worst;
+    while (engine.now() < end) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpu0 = thread_cpu_seconds();
+      frame(kRefresh);
+      worst.cpu = std::max(worst.cpu, thread_cpu_seconds() - cpu0);
+      worst.wall =
+          std::max(worst.wall,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      next += period;
+      std::this_thread::sleep_until(next);
+    }
+    return worst;
+  }
+
   void play(double seconds) {
     const Tick end = engine.now() + ticks_from_seconds(seconds);
     Tick dt = kRefresh;
     while (engine.now() < end) {
-      engine.frame(dt);
-      ++frames;
-      const Vec2 size{static_cast<float>(surface->w), static_cast<float>(surface->h)};
-      const std::vector<Rect> areas = redraw->update(build_draw_list(engine), {}, size);
-      if (!areas.empty()) {
-        ++redraws;
-        if (areas.front() == Rect{0, 0, size.x, size.y})
-          renderer->draw(redraw->items());
-        else
-          renderer->draw_areas(redraw->items(), areas);
-        SDL_RenderFlush(sdl);
-      }
+      frame(dt);
       dt = std::clamp(engine.quiet_ticks(), kRefresh, kLongestWait);
     }
   }
@@ -160,19 +209,139 @@ void BM_PlayCountingStill(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayCountingStill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One whole redraw of the home screen at 1920 x 1080 on the software path, caches warm.
+// What moving the pixels of a draw list costs at this machine's memory speed: every item's
+// visible rectangle blended from a premultiplied source of the same size with a plain vectorised
+// loop, no scaling, no caching, no skipping of what is covered.
+struct PlainBlend {
+  int w, h;
+  std::vector<std::uint32_t> target, source;
+  PlainBlend(int width, int height)
+      : w(width), h(height), target(static_cast<std::size_t>(w) * h), source(target.size()) {
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      const std::uint32_t a = (i * 7) % 256, c = a * 3 / 4;
+      source[i] = a << 24 | c << 16 | c << 8 | c;
+    }
+  }
+  static void blend_row(std::uint32_t* d, const std::uint32_t* s, int n) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255),
+                  half = _mm_set1_epi16(128);
+    auto over = [&](__m128i sp, __m128i dp) {
+      // d' = s + d * (255 - alpha) / 255, per 16-bit channel, rounded as x/255 = (x+128)*257>>16.
+      __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff);
+      alpha = _mm_sub_epi16(full, alpha);
+      __m128i t = _mm_add_epi16(_mm_mullo_epi16(dp, alpha), half);
+      t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      return _mm_add_epi16(sp, t);
+    };
+    for (; x + 4 <= n; x += 4) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      const __m128i lo = over(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+      const __m128i hi = over(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; ++x) {
+      const std::uint32_t sp = s[x], dp = d[x], inv = 255 - (sp >> 24);
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t t = ((dp >> shift) & 0xff) * inv + 128;
+        out |= (((sp >> shift) & 0xff) + ((t + (t >> 8)) >> 8)) << shift;
+      }
+      d[x] = out;
+    }
+  }
+  void draw(const std::vector<Rect>& boxes) {
+    for (const Rect& b : boxes) {
+      const int x0 = std::max(0, static_cast<int>(b.x)), y0 = std::max(0, static_cast<int>(b.y));
+      const int x1 = std::min(w, static_cast<int>(b.right())),
+                y1 = std::min(h, static_cast<int>(b.bottom()));
+      for (int y = y0; y < y1; ++y)
+        blend_row(&target[static_cast<std::size_t>(y) * w + x0],
+                  &source[static_cast<std::size_t>(y) * w + x0], x1 - x0);
+    }
+  }
+};
+
+// One whole redraw of the home screen at 1920 x 1080 on the software path, caches warm, beside
+// the plain-blend figure of the same draw list in the same run (plain_blend_ms, and the ratio).
+// Argument 0: a first start, the privacy panel open over the landscape; 1: a returning family.
 void BM_PlayHomeWholeRedraw1080(benchmark::State& state) {
   if (!have_assets(state)) return;
-  Play play(1920, 1080, app::scene::Home);
+  Play play(1920, 1080, app::scene::Home, state.range(0) != 0);
   play.play(4);
   const std::vector<DrawItem> items = build_draw_list(play.engine);
+  std::vector<Rect> boxes;
+  for (const DrawItem& item : items)
+    if (item.color.a > 0) boxes.push_back(play.renderer->bounds(item));
+  PlainBlend plain(1920, 1080);
+  double renderer_s = 0, plain_s = 0;
+  long rounds = 0;
   for (auto _ : state) {
+    // Interleaved, so that both meet the same machine.
+    const double t0 = cpu_seconds();
     play.renderer->draw(items);
     SDL_RenderFlush(play.sdl);
+    const double t1 = cpu_seconds();
+    state.PauseTiming();
+    plain.draw(boxes);
+    plain_s += cpu_seconds() - t1;
+    state.ResumeTiming();
+    renderer_s += t1 - t0;
+    ++rounds;
   }
+  benchmark::DoNotOptimize(plain.target.data());
+  state.SetLabel(state.range(0) ? "returning family" : "first start");
+  state.counters["items"] = static_cast<double>(items.size());
+  state.counters["plain_blend_ms"] = 1000 * plain_s / static_cast<double>(std::max(1L, rounds));
+  state.counters["times_plain_blend"] = renderer_s / std::max(plain_s, 1e-9);
   state.counters["peak_rss_MB"] = bench::peak_rss_mb();
 }
-BENCHMARK(BM_PlayHomeWholeRedraw1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayHomeWholeRedraw1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The worst frame of a change of scene on the software path: from the home screen into counting
+// and back, twice, the fish swimming over it; wall time and the frame loop's CPU time. Frames
+// above 33 ms (two refreshes) are what a child sees as a stall. Arguments: screen size.
+void BM_Transition(benchmark::State& state) {
+  if (!have_assets(state)) return;
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Play::Worst first, into, back;
+  auto worse = [](Play::Worst& a, Play::Worst b) {
+    a.wall = std::max(a.wall, b.wall), a.cpu = std::max(a.cpu, b.cpu);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<Play>(w, h, app::scene::Home);
+    play->play(4);
+    state.ResumeTiming();
+    // The first visit, then a second round trip, when what each scene drew is known.
+    worse(first, play->transition(app::scene::Counting));
+    play->play(2);
+    worse(back, play->transition(app::scene::Home));
+    play->play(2);
+    worse(into, play->transition(app::scene::Counting));
+    play->play(2);
+    worse(back, play->transition(app::scene::Home));
+    state.PauseTiming();
+    play.reset();
+    state.ResumeTiming();
+  }
+  state.counters["first_into_ms"] = 1000 * first.wall;
+  state.counters["first_into_cpu_ms"] = 1000 * first.cpu;
+  state.counters["into_ms"] = 1000 * into.wall;
+  state.counters["into_cpu_ms"] = 1000 * into.cpu;
+  state.counters["back_ms"] = 1000 * back.wall;
+  state.counters["back_cpu_ms"] = 1000 * back.cpu;
+  state.counters["peak_rss_MB"] = bench::peak_rss_mb();
+}
+BENCHMARK(BM_Transition)
+    ->Args({1600, 900})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The headless runner on a played counting script: each question gets the three pieces dragged to
 // the box in turn (the wrong ones go home, the right one wins), then the win panel runs its

@@ -105,6 +105,7 @@ struct SoftwareBench {
   explicit SoftwareBench(bool prescale) {
     sdl::Renderer::Options options;
     options.prescale = prescale;
+    options.target = target.get();
     renderer = std::make_unique<sdl::Renderer>(sdl, assets_dir(), nullptr, options);
   }
   ~SoftwareBench() {

@@ -369,6 +369,12 @@ std::shared_ptr<SceneLoad> Engine::load_scene_async(int index) {
   return load;
 }
 
+int Engine::coming_scene() const {
+  for (const auto& load : m_loads)
+    if (!load->done()) return load->index();
+  return -1;
+}
+
 std::shared_ptr<SceneLoad> Engine::load_scene_async(std::string_view name) {
   const int index = m_scenes.index_of(name);
   if (index < 0) log("No scene named " + std::string(name));

@@ -95,6 +95,8 @@ class Engine {
   std::shared_ptr<SceneLoad> load_scene_async(int index);
   std::shared_ptr<SceneLoad> load_scene_async(std::string_view name);
   int scene_index() const { return m_scene_index; }
+  // The scene a background load is bringing in, -1 while none is under way.
+  int coming_scene() const;
   const std::string& scene_name() const;
   Object& scene_root() { return *m_scene_root; }
   Object& persistent_root() { return *m_persistent_root; }

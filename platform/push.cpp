@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/outside_text.h"
 #include "platform/trace.h"
 
 namespace nb {
@@ -11,8 +12,11 @@ PushNotification notification_from_payload(const std::string& raw_payload) {
   n.raw_payload = raw_payload;
   const auto doc = nlohmann::json::parse(raw_payload, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return n;
-  if (auto it = doc.find("title"); it != doc.end() && it->is_string()) n.title = *it;
-  if (auto it = doc.find("alert"); it != doc.end() && it->is_string()) n.body = *it;
+  // Shown in the notification area: cleaned as it enters.
+  if (auto it = doc.find("title"); it != doc.end() && it->is_string())
+    n.title = clean_text(it->get_ref<const std::string&>());
+  if (auto it = doc.find("alert"); it != doc.end() && it->is_string())
+    n.body = clean_text(it->get_ref<const std::string&>());
   if (auto it = doc.find("custom"); it != doc.end() && it->is_string()) {
     const auto custom = nlohmann::json::parse(it->get<std::string>(), nullptr, false);
     if (!custom.is_discarded() && custom.is_object() && custom.contains("a"))
@@ -40,6 +44,15 @@ void LocalPush::subscribe(Handlers handlers) {
 }
 
 void LocalPush::display(const PushNotification& notification) {
+  const double now = m_trace.now_seconds();
+  if (m_last_shown >= 0 && now - m_last_shown < kNotificationGap) {
+    if (m_held_back++ == 0)
+      m_trace.log("Push notifications held back: another was shown less than " +
+                  std::to_string(static_cast<int>(kNotificationGap)) + " s ago");
+    return;
+  }
+  m_last_shown = now;
+  m_held_back = 0;
   m_trace.emit("push", "display " + notification.title);
   if (m_show) m_show(notification);
 }

@@ -47,7 +47,8 @@ PushNotification notification_from_payload(const std::string& raw_payload);
 // The push client of this build. Messages reach it from outside (the desktop's broker connection,
 // a test, a script) through arrive() and open(); it hands them to the game's handlers and shows
 // notifications through the `show` hook (the desktop's notification service; a trace line
-// headless). The permission is reported as granted once, after subscribing.
+// headless), no more often than kNotificationGap. The permission is reported as granted once,
+// after subscribing.
 class LocalPush : public PushClient {
  public:
   using Show = std::function<void(const PushNotification&)>;
@@ -65,11 +66,17 @@ class LocalPush : public PushClient {
   void set_show(Show show) { m_show = std::move(show); }
   bool initialized() const { return m_initialized; }
 
+  // At most one notification in this many seconds: a burst becomes its first message, and the
+  // rest of it is one log line.
+  static constexpr double kNotificationGap = 5;
+
  private:
   Trace& m_trace;
   Handlers m_handlers;
   Show m_show;
   bool m_initialized = false;
+  double m_last_shown = -1;
+  int m_held_back = 0;
 };
 
 // Raw payloads larger than this are dropped with a log line.

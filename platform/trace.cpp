@@ -6,7 +6,7 @@ namespace nb {
 
 void Trace::emit(std::string_view kind, std::string_view text) {
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "t=%.3f ", m_now ? seconds_from_ticks(*m_now) : 0.0);
+  std::snprintf(stamp, sizeof stamp, "t=%.3f ", now_seconds());
   std::string line = stamp;
   line += kind;
   if (!text.empty()) {

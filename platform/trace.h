@@ -27,6 +27,8 @@ class Trace {
     if (m_watch_owner == owner) m_watch = {};
   }
   void set_clock(const Tick* now) { m_now = now; }
+  // The virtual time of the clock set, in seconds; zero without one.
+  double now_seconds() const { return m_now ? seconds_from_ticks(*m_now) : 0.0; }
 
   // Records "t=<now> <kind> <text>".
   void emit(std::string_view kind, std::string_view text);

@@ -19,9 +19,9 @@ std::optional<JSON_DatClass> parse_catalogue(std::string_view text) {
   for (const auto& app : *apps) {
     if (catalogue.otherapps.size() == kMaxCatalogueApps) break;
     if (!app.is_object()) return std::nullopt;
-    catalogue.otherapps.push_back({string_member(app, "app_name", kMaxMember),
-                                   string_member(app, "app_short_url", kMaxMember),
-                                   string_member(app, "app_icon_url", kMaxMember)});
+    catalogue.otherapps.push_back({text_member(app, "app_name", kMaxMember),
+                                   link_member(app, "app_short_url", kMaxMember),
+                                   link_member(app, "app_icon_url", kMaxMember)});
   }
   return catalogue;
 }

@@ -23,7 +23,8 @@ struct Root {
 };
 
 // Members by exact name, others ignored, a missing or non-string member read as empty; nothing
-// when the text is not a JSON object of that shape. Caps keep a hostile text small.
+// when the text is not a JSON object of that shape. Caps keep a hostile text small; names are
+// cleaned and links checked as they are read (outside_text.h), a refused link reading as empty.
 std::optional<JSON_DatClass> parse_catalogue(std::string_view text);
 std::optional<Root> parse_switch(std::string_view text);
 // "1" -> 1; nothing unless the whole text is a decimal integer.

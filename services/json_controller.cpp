@@ -104,8 +104,7 @@ void JSon_Controller::show_icon(int AppNo, const std::string& sprite, const std:
   if (Object* name = entry.child(1))
     if (auto* text = name->get<Text>()) text->set_text(app_name);
   Engine* e = &engine();
-  // Behind the parent gate, and only through the device, which takes http, https and store links
-  // and nothing else.
+  // Behind the parent gate, and only a link that passed the check as the catalogue was read.
   auto open = [e, app_url] { leave_game(*e, [e, app_url] { e->device().open_url(app_url); }); };
   for (Object* holder : {&entry, entry.child(2), ICON[i].get()})
     if (auto* button = holder ? holder->get<Button>() : nullptr) button->add_listener(open);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outside_text.h"
+
 namespace nb::services {
 
 inline std::optional<nlohmann::json> parse_object(std::string_view text, std::size_t max_bytes) {
@@ -22,6 +24,16 @@ inline std::string string_member(const nlohmann::json& object, const char* name,
   if (it == object.end() || !it->is_string()) return {};
   std::string value = it->get<std::string>();
   return value.size() <= max_bytes ? value : std::string();
+}
+
+// A member meant to be shown (outside_text.h), and one meant to be opened.
+inline std::string text_member(const nlohmann::json& object, const char* name,
+                               std::size_t max_bytes = 4096) {
+  return clean_text(string_member(object, name, max_bytes));
+}
+inline std::string link_member(const nlohmann::json& object, const char* name,
+                               std::size_t max_bytes = 4096) {
+  return checked_link(string_member(object, name, max_bytes));
 }
 
 }  // namespace nb::services

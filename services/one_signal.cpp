@@ -113,7 +113,7 @@ void oneSignal::selPopUPBtn() {
 void oneSignal::openBtn() {
   closePopUP();
   if (urlWeb.empty()) return;
-  // Behind the parent gate, and only what the device allows: http, https and store links.
+  // Behind the parent gate; an empty link is one that was refused as the message was read.
   Engine* e = &engine();
   leave_game(*e, [e, url = urlWeb] { e->device().open_url(url); });
 }

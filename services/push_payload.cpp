@@ -18,8 +18,8 @@ std::optional<custom> parse_custom(std::string_view text) {
   if (!doc) return std::nullopt;
   const auto a = doc->find("a");
   if (a == doc->end() || !a->is_object()) return std::nullopt;
-  return custom{A{string_member(*a, "message"), string_member(*a, "title"),
-                  string_member(*a, "type"), string_member(*a, "url")}};
+  return custom{A{text_member(*a, "message"), text_member(*a, "title"), text_member(*a, "type"),
+                  link_member(*a, "url")}};
 }
 
 }  // namespace nb::services

@@ -21,7 +21,7 @@ struct custom {
 // Nothing unless the text is a JSON object with a string member "custom".
 std::optional<RPL> parse_rpl(std::string_view text);
 // Nothing unless the text is a JSON object whose member "a" is an object; its missing or
-// non-string members read as empty.
+// non-string members read as empty, its texts are cleaned and its link checked (outside_text.h).
 std::optional<custom> parse_custom(std::string_view text);
 
 }  // namespace nb::services

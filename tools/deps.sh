@@ -11,21 +11,22 @@ set -euo pipefail
 
 run=(
   build-essential cmake pkg-config nlohmann-json3-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libpixman-1-dev
   libcurl4-openssl-dev libmosquitto-dev libnotify-dev libssl-dev
   # The asset pipeline: voices, sounds, pictures, text outlines, loudness (node without modules).
-  librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika python3-fonttools nodejs
+  librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika python3-fonttools
 )
 test=(
   clang clang-format libgtest-dev libbenchmark-dev libcpp-httplib-dev mosquitto zlib1g-dev
   # The package check: a .deb, its linter, the desktop entry's and metainfo's validators, a window
   # without a desktop.
   dpkg-dev file fakeroot lintian desktop-file-utils appstream xvfb xauth xdotool x11-utils
-  npm
 )
 
 packages=("${run[@]}")
+run_only=0
 if [ "${1:-}" = --run ]; then
+  run_only=1
   shift
 else
   packages+=("${test[@]}")
@@ -36,6 +37,10 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js may come from elsewhere than Debian's package, with its own npm (which Debian's npm
+# package conflicts with): ask for the commands, not the packages.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+if [ $run_only = 0 ] && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""

@@ -161,56 +161,52 @@ Sequence Fun_manager::itom_spawn() {
   const Object& item = *win_itom[at(Random_itomNo)];
   const int n1 = Number_1;
   const int n2 = Number_2;
-  co_await wait(1.2);
+  const auto numbers = &Audio_controller::G_number_sound;
+  ReadOut out{{.wait = 1.2}};
   if (Addition_bool) {
-    const Object& left = *win_L_itom_pos[at(n1 - 1)];
-    for (int i = 0; i < n1; ++i) {
-      place(item, *left.child(at(i)), *win_L_itom_parent);
-      co_await wait(0.15);
-      app::play_sound(&Audio_controller::G_number_sound, i + 1);
-      co_await wait_until(app::sound_silent);
-    }
-    co_await wait(0.25);
-    win_middle_Symbol->set_shown(true);
-    app::play_sound(&Audio_controller::plus);
-    co_await wait_until(app::sound_silent);
-    const Object& right = *win_R_itom_pos[at(n2 - 1)];
-    for (int i = 0; i < n2; ++i) {
-      place(item, *right.child(at(i)), *win_R_itom_parent);
-      co_await wait(0.15);
-      app::play_sound(&Audio_controller::G_number_sound, i + 1);
-      co_await wait_until(app::sound_silent);
-    }
+    count_aloud(out, item, *win_L_itom_pos[at(n1 - 1)], n1, *win_L_itom_parent, numbers);
+    out.push_back({.wait = 0.25});
+    out.push_back({.act =
+                       [this] {
+                         win_middle_Symbol->set_shown(true);
+                         app::play_sound(&Audio_controller::plus);
+                       },
+                   .until_silent = true});
+    // The right group is counted from 1 again.
+    count_aloud(out, item, *win_R_itom_pos[at(n2 - 1)], n2, *win_R_itom_parent, numbers);
   }
   if (Subtraction_bool) {
-    const Object& group = *win_Sub_Obj_Pos[at(n1 - 1)];
-    for (int i = 0; i < n1; ++i) {
-      place(item, *group.child(at(i)), i < n1 - n2 ? *win_Sub_itom_parent : *win_SO_itom_parent);
-      co_await wait(0.15);
-      app::play_sound(&Audio_controller::G_number_sound, i + 1);
-      co_await wait_until(app::sound_silent);
-    }
-    co_await wait(0.25);
-    app::play_sound(&Audio_controller::minus);
-    co_await wait_until(app::sound_silent);
-    const std::size_t taken = win_SO_itom_parent->child_count();
-    for (std::size_t i = 0; i < taken; ++i) {
-      co_await wait(0.15);
-      Object& picture = *win_SO_itom_parent->child(i);
-      engine().tweens().play(picture, {color_to(Sub_Color, 0.3)});
-      // The grey alone is easy to miss: the mark says "gone" as the colour changes.
-      if (Object* mark = picture.find_child(kTakenAwayMark)) mark->set_shown(true);
-      app::play_sound(&Audio_controller::G_number_sound, static_cast<int>(i) + 1);
-      co_await wait_until(app::sound_silent);
+    const auto into = [this, n1, n2](int i) -> Object& {
+      return i < n1 - n2 ? *win_Sub_itom_parent : *win_SO_itom_parent;
+    };
+    count_aloud(out, item, *win_Sub_Obj_Pos[at(n1 - 1)], n1, into, numbers);
+    out.push_back({.wait = 0.25});
+    out.push_back({.act = [] { app::play_sound(&Audio_controller::minus); }, .until_silent = true});
+    // The taken-away pictures are counted 1 up again as they grey.
+    for (int i = 0; i < n2; ++i) {
+      out.push_back({.wait = 0.15});
+      out.push_back({.act =
+                         [this, i, numbers] {
+                           Object& picture = *win_SO_itom_parent->child(at(i));
+                           engine().tweens().play(picture, {color_to(Sub_Color, 0.3)});
+                           // The grey alone is easy to miss: the mark says "gone" as it changes.
+                           if (Object* mark = picture.find_child(kTakenAwayMark))
+                             mark->set_shown(true);
+                           app::play_sound(numbers, i + 1);
+                         },
+                     .until_silent = true});
     }
   }
-  co_await wait(0.5);
-  auto* audio = Audio_controller::instance_audioC.get();
-  if (!audio) co_return;
-  const SumVoice voice{&audio->G_number_sound, Addition_bool ? &audio->G_plus : &audio->G_minus,
-                       &audio->G_equal};
-  start_sequence(read_sum(*this, *win__itom_text, {n1, n2, Ans}, Addition_bool ? '+' : '-', voice,
-                          "next_Fun_que"));
+  out.push_back({.wait = 0.5});
+  out.push_back({.act = [this, n1, n2] {
+    auto* audio = Audio_controller::instance_audioC.get();
+    if (!audio) return;
+    const SumVoice voice{&audio->G_number_sound, Addition_bool ? &audio->G_plus : &audio->G_minus,
+                         &audio->G_equal};
+    start_sequence(read_sum(*this, *win__itom_text, {n1, n2, Ans}, Addition_bool ? '+' : '-', voice,
+                            "next_Fun_que"));
+  }});
+  return read_out(std::move(out));
 }
 
 const Operations& Fun_manager::operations() const {

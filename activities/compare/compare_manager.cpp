@@ -127,40 +127,43 @@ Sequence compare_manager::itom_spawn() {
   const int n1 = compare_Number_1;
   const int n2 = compare_Number_2;
 
-  co_await wait(1.2);
-  const Object& left = *win_L_itom_pos[at(n1 - 1)];
-  for (int i = 0; i < n1; ++i) {
-    place(item, *left.child(at(i)), *win_L_itom_parent);
-    co_await wait(0.15);
-    app::play_sound(&Audio_controller::G_number_sound, i + 1);
-    co_await wait_until(app::sound_silent);
-  }
-  win_countSymbol->set_shown(true);
-  app::play_sound(word);
-  co_await wait_until(app::sound_silent);
-  const Object& right = *win_R_itom_pos[at(n2 - 1)];
-  for (int i = 0; i < n2; ++i) {
-    place(item, *right.child(at(i)), *win_R_itom_parent);
-    co_await wait(0.15);
-    app::play_sound(&Audio_controller::G_number_sound, i + 1);
-    co_await wait_until(app::sound_silent);
-  }
-  co_await wait(0.5);
+  const auto numbers = &Audio_controller::G_number_sound;
 
+  ReadOut out{{.wait = 1.2}};
+  count_aloud(out, item, *win_L_itom_pos[at(n1 - 1)], n1, *win_L_itom_parent, numbers);
+  out.push_back({.act =
+                     [this, word] {
+                       win_countSymbol->set_shown(true);
+                       app::play_sound(word);
+                     },
+                 .until_silent = true});
+  count_aloud(out, item, *win_R_itom_pos[at(n2 - 1)], n2, *win_R_itom_parent, numbers);
+  out.push_back({.wait = 0.5});
   // The comparison is read a step at a time, each shown as it is said.
-  Text& line = *win__itom_text->get<Text>();
-  line.set_text("");
-  win__itom_text->set_shown(true);
-  line.set_text(std::to_string(n1));
-  app::play_sound(&Audio_controller::G_number_sound, n1);
-  co_await wait_until(app::sound_silent);
-  line.set_text(std::to_string(n1) + " " + sign);
-  app::play_sound(word);
-  co_await wait_until(app::sound_silent);
-  line.set_text(std::to_string(n1) + " " + sign + " " + std::to_string(n2));
-  app::play_sound(&Audio_controller::G_number_sound, n2);
-  co_await wait_until(app::sound_silent);
-  invoke("compare_next", 1.0);
+  out.push_back({.act =
+                     [this, n1, numbers] {
+                       Text& line = *win__itom_text->get<Text>();
+                       line.set_text("");
+                       win__itom_text->set_shown(true);
+                       line.set_text(std::to_string(n1));
+                       app::play_sound(numbers, n1);
+                     },
+                 .until_silent = true});
+  out.push_back({.act =
+                     [this, n1, sign, word] {
+                       win__itom_text->get<Text>()->set_text(std::to_string(n1) + " " + sign);
+                       app::play_sound(word);
+                     },
+                 .until_silent = true});
+  out.push_back({.act =
+                     [this, n1, n2, sign, numbers] {
+                       win__itom_text->get<Text>()->set_text(std::to_string(n1) + " " + sign + " " +
+                                                             std::to_string(n2));
+                       app::play_sound(numbers, n2);
+                     },
+                 .until_silent = true});
+  out.push_back({.act = [this] { invoke("compare_next", 1.0); }});
+  return read_out(std::move(out));
 }
 
 void compare_manager::stop_tapping() {

@@ -109,25 +109,25 @@ Sequence CountManager::Hint() {
 }
 
 Sequence CountManager::itom_spawn() {
-  co_await wait(1.2);
-  const Object& layout = *win_itom_pos[static_cast<std::size_t>(aA - 1)];
-  const Object& item = *win_itom[static_cast<std::size_t>(Random_itom)];
-  for (int i = 0; i < aA; ++i) {
-    place(item, *layout.child(static_cast<std::size_t>(i)), *win_itom_parent);
-    co_await wait(0.15);
-    app::play_sound(&Audio_controller::number_sound, i + 1);
-    co_await wait_until(app::sound_silent);
-  }
-  co_await wait(0.5);
-  const std::string& name = itoms[static_cast<std::size_t>(Random_itom)]->name();
-  win__itom_text->get<Text>()->set_text(std::to_string(aA) + " " + name);
-  win__itom_text->set_shown(true);
-  app::play_sound(&Audio_controller::number_sound, aA);
-  co_await wait_until(app::sound_silent);
-  app::play_sound(itom_sound[static_cast<std::size_t>(Random_itom)]);
-  co_await wait_until(app::sound_silent);
-  invoke("ResetCounting", 1.0);
-  invoke("NextQue", 1.0);
+  ReadOut out{{.wait = 1.2}};
+  count_aloud(out, *win_itom[at(Random_itom)], *win_itom_pos[at(aA - 1)], aA, *win_itom_parent,
+              &Audio_controller::number_sound);
+  out.push_back({.wait = 0.5});
+  out.push_back({.act =
+                     [this] {
+                       const std::string& name = itoms[at(Random_itom)]->name();
+                       win__itom_text->get<Text>()->set_text(std::to_string(aA) + " " + name);
+                       win__itom_text->set_shown(true);
+                       app::play_sound(&Audio_controller::number_sound, aA);
+                     },
+                 .until_silent = true});
+  out.push_back(
+      {.act = [this] { app::play_sound(itom_sound[at(Random_itom)]); }, .until_silent = true});
+  out.push_back({.act = [this] {
+    invoke("ResetCounting", 1.0);
+    invoke("NextQue", 1.0);
+  }});
+  return read_out(std::move(out));
 }
 
 void CountManager::stop_tapping() {

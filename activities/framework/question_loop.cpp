@@ -148,6 +148,29 @@ Object& put_badge(Object& badge, int number, const Object& picture, Object& cont
   return badge.engine().instantiate(badge, picture.world_position(), container);
 }
 
+Sequence read_out(ReadOut steps) {
+  for (ReadStep& step : steps) {
+    if (step.act) step.act();
+    if (step.wait > 0) co_await wait(step.wait);
+    if (step.until_silent) co_await wait_until(app::sound_silent);
+  }
+}
+
+void count_aloud(ReadOut& out, const Object& item, const Object& layout, int count, Object& into,
+                 NumberClips numbers) {
+  count_aloud(
+      out, item, layout, count, [&into](int) -> Object& { return into; }, numbers);
+}
+
+void count_aloud(ReadOut& out, const Object& item, const Object& layout, int count,
+                 std::function<Object&(int)> into, NumberClips numbers) {
+  for (int i = 0; i < count; ++i) {
+    out.push_back(
+        {[&item, &layout, i, into] { place(item, *layout.child(at(i)), into(i)); }, 0.15});
+    out.push_back({[numbers, i] { app::play_sound(numbers, i + 1); }, 0, true});
+  }
+}
+
 void skip_question(Component& controller, std::initializer_list<std::string_view> next) {
   controller.stop_sequences();
   auto* audio = app::Audio_controller::instance_audioC.get();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -126,6 +127,29 @@ void menu_idle_prompt(Engine& engine);
 int count_tap(Component& picture, int& count);
 // A copy of the count badge showing `number`, on `picture` inside `container`.
 Object& put_badge(Object& badge, int number, const Object& picture, Object& container);
+
+// --- The win panel's read-out ------------------------------------------------------------------
+
+// A read-out as a list of steps: each acts, then waits its time and, if asked, until the sound
+// channel is silent. read_out() runs them in order as one timed sequence of the controller.
+struct ReadStep {
+  std::function<void()> act = {};
+  double wait = 0;
+  bool until_silent = false;
+};
+using ReadOut = std::vector<ReadStep>;
+Sequence read_out(ReadOut steps);
+
+using NumberClips = std::vector<Clip> app::Audio_controller::*;
+
+// The win panel counting a group aloud: a copy of `item` appears at each of the first `count`
+// markers of `layout` in turn, inside `into`, and 0.15 s later its number from 1 up is said from
+// `numbers`; the next picture waits for silence.
+void count_aloud(ReadOut& out, const Object& item, const Object& layout, int count, Object& into,
+                 NumberClips numbers);
+// The same with the container chosen for each picture by its index.
+void count_aloud(ReadOut& out, const Object& item, const Object& layout, int count,
+                 std::function<Object&(int)> into, NumberClips numbers);
 
 // --- Skip ---------------------------------------------------------------------------------------
 

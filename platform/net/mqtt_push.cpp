@@ -65,7 +65,8 @@ MqttPush::MqttPush(Mailbox& mailbox, LocalPush& push, Options options, Log log)
     : m_mailbox(mailbox),
       m_push(push),
       m_options(std::move(options)),
-      m_log(log ? std::move(log) : [](std::string_view) {}) {
+      m_log(log ? std::move(log) : [](std::string_view) {}),
+      m_fresh(m_options.seen_file, m_options.clock) {
   BrokerAddress broker;
   if (!parse_broker_address(m_options.address, broker) || m_options.topic.empty() ||
       m_options.client_id.empty()) {
@@ -143,7 +144,8 @@ void MqttPush::on_message(mosquitto*, void* self, const mosquitto_message* messa
   const std::string_view signed_message(static_cast<const char*>(message->payload),
                                         static_cast<std::size_t>(message->payloadlen));
   std::string payload, error;
-  if (!open_signed_message(signed_message, push->m_options.public_key, payload, error)) {
+  if (!open_signed_message(signed_message, push->m_options.public_key, payload, error) ||
+      !push->m_fresh.admit(payload, error)) {
     push->m_log("Push message dropped: " + error);
     return;
   }

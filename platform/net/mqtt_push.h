@@ -2,7 +2,7 @@
 // message published while the game was closed arrives at its next start) on a broker that the
 // build names, with TLS for "mqtts://" addresses and reconnection with back-off. Messages are
 // handed to the frame loop through the mailbox, as arrivals of the local push client, once their
-// sender's signature has been checked (push_signature.h).
+// sender's signature has been checked and they are known to be fresh and new (push_signature.h).
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/push_signature.h"
 #include "platform/online.h"
 #include "platform/push.h"
 
@@ -37,6 +38,10 @@ class MqttPush {
     std::string ca_file{};
     // The sender's Ed25519 public key (base64): messages not signed with it are dropped.
     std::string public_key{};
+    // The record of messages seen (push_signature.h); empty keeps it in memory only.
+    std::string seen_file{};
+    // Unix seconds; the system's clock when empty.
+    std::function<double()> clock{};
   };
   using Log = std::function<void(std::string_view)>;
   // Starts connecting at once (on libmosquitto's own thread); failures are logged, never thrown.
@@ -58,6 +63,7 @@ class MqttPush {
   LocalPush& m_push;
   Options m_options;
   Log m_log;
+  FreshMessages m_fresh;
   mosquitto* m_client = nullptr;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   std::shared_ptr<std::atomic<bool>> m_subscribed = std::make_shared<std::atomic<bool>>(false);

@@ -2,8 +2,15 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <vector>
+
+#include "platform/safe_file.h"
 
 namespace nb::net {
 
@@ -65,6 +72,94 @@ bool open_signed_message(std::string_view message, std::string_view public_key_b
   }
   payload = std::string(body);
   return true;
+}
+
+namespace {
+
+double wall_clock() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+bool valid_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '_';
+  });
+}
+
+constexpr std::size_t kMaxRecordBytes = 128 * 1024;
+
+}  // namespace
+
+FreshMessages::FreshMessages(std::string record_file, Clock clock, std::size_t record_size)
+    : m_file(std::move(record_file)),
+      m_clock(clock ? std::move(clock) : wall_clock),
+      m_record_size(record_size) {
+  load();
+}
+
+bool FreshMessages::admit(std::string_view payload, std::string& why) {
+  const auto doc = nlohmann::json::parse(payload, nullptr, false);
+  if (!doc.is_object() || !doc.contains("sent") || !doc["sent"].is_number() ||
+      !doc.contains("id") || !doc["id"].is_string() ||
+      !valid_id(doc["id"].get_ref<const std::string&>())) {
+    why = "it carries no send time and id";
+    return false;
+  }
+  const double sent = doc["sent"].get<double>();
+  const std::string& id = doc["id"].get_ref<const std::string&>();
+  std::lock_guard lock(m_mutex);
+  const double now = m_clock();
+  if (!std::isfinite(sent) || now - sent > kMaxAge) {
+    why = "sent more than a day ago (id " + id + ")";
+    return false;
+  }
+  if (sent - now > kMaxAhead) {
+    why = "sent from the future (id " + id + ")";
+    return false;
+  }
+  if (std::any_of(m_seen.begin(), m_seen.end(), [&id](const auto& s) { return s.second == id; })) {
+    why = "already shown (id " + id + ")";
+    return false;
+  }
+  m_seen.emplace_back(sent, id);
+  // What is too old to be admitted needs no record; the newest are kept when the record is full.
+  std::erase_if(m_seen, [now](const auto& s) { return now - s.first > kMaxAge; });
+  std::stable_sort(m_seen.begin(), m_seen.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  while (m_seen.size() > m_record_size) m_seen.pop_front();
+  save();
+  return true;
+}
+
+void FreshMessages::load() {
+  if (m_file.empty()) return;
+  const safe_file::ReadResult read = safe_file::read(m_file, kMaxRecordBytes);
+  if (read.result == safe_file::Read::NotAFile || read.result == safe_file::Read::TooLarge) {
+    std::string moved;
+    if (!safe_file::move_aside(m_file, moved)) m_file.clear();
+    return;
+  }
+  std::istringstream in(read.text);
+  double sent = 0;
+  std::string id;
+  while (in >> sent >> id)
+    if (std::isfinite(sent) && valid_id(id)) m_seen.emplace_back(sent, id);
+  while (m_seen.size() > m_record_size) m_seen.pop_front();
+}
+
+void FreshMessages::save() {
+  if (m_file.empty()) return;
+  std::string text;
+  char line[128];
+  for (const auto& [sent, id] : m_seen) {
+    std::snprintf(line, sizeof line, "%.0f %s\n", sent, id.c_str());
+    text += line;
+  }
+  std::string error;
+  safe_file::replace(m_file, text, kMaxRecordBytes, error);
 }
 
 }  // namespace nb::net

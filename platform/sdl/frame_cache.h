@@ -60,6 +60,16 @@ class FrameCache {
     return it->second.value;
   }
 
+  // Releases every entry not used since the last begin_frame.
+  void release_unused() {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+      if (it->second.used != m_frame)
+        it = erase(it);
+      else
+        ++it;
+    }
+  }
+
   void clear() {
     while (!m_entries.empty()) erase(m_entries.begin());
   }

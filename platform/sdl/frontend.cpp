@@ -193,6 +193,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
     // Everything on screen stays cached however little is drawn again, so what left the screen
     // can go soon: a second of animation, some seconds of slow drift.
     drawing.idle_frames = 60;
+    drawing.target = screen.surface();
     Renderer renderer(screen.renderer(), options.assets_dir, log, drawing);
     RedrawTracker redraw([&renderer](const DrawItem& item) { return renderer.bounds(item); });
     EventRouter router(engine.input());
@@ -234,7 +235,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
       if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
       while (SDL_PollEvent(&event)) handle(event);
       if (!running) return false;
-      if (resized && screen.refit()) renderer.retarget(screen.renderer());
+      if (resized && screen.refit()) renderer.retarget(screen.renderer(), screen.surface());
       drawable = screen.size();
       device.set_screen_size(drawable);
 
@@ -244,6 +245,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
           previous < 0 ? period : std::clamp(start - previous, 0.0, wait + kMaxFrameSeconds);
       previous = start;
       engine.frame(ticks_from_seconds(dt));
+      audio.settle();
       if (device.quit_requested()) return false;
       device.reap_children();
       if (options.each_frame) options.each_frame();
@@ -259,6 +261,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
         for (DrawItem& item : share_notice(renderer, drawable, notice))
           items.push_back(std::move(item));
       const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
+      renderer.set_scenes(engine.scene_index(), engine.coming_scene());
       if (!areas.empty()) {
         if (screen.on_surface() && areas.front() != Rect{0, 0, drawable.x, drawable.y})
           renderer.draw_areas(redraw.items(), areas);
@@ -327,11 +330,14 @@ bool Screenshots::save(Engine& engine, const std::string& path, std::string& err
       error = std::string("cannot make a software renderer: ") + SDL_GetError();
       return false;
     }
-    if (d.renderer)
-      d.renderer->retarget(sdl);
-    else
-      d.renderer = std::make_unique<Renderer>(sdl, m_assets,
-                                              [&d](std::string_view line) { d.engine->log(line); });
+    if (d.renderer) {
+      d.renderer->retarget(sdl, target.get());
+    } else {
+      Renderer::Options options;
+      options.target = target.get();
+      d.renderer = std::make_unique<Renderer>(
+          sdl, m_assets, [&d](std::string_view line) { d.engine->log(line); }, options);
+    }
     if (d.sdl) SDL_DestroyRenderer(d.sdl);
     d.sdl = sdl;
     d.target = std::move(target);

@@ -40,6 +40,9 @@ bool MixerAudio::open(std::string& error) {
     return false;
   }
   m_open = true;
+  // SDL_mixer does not say which device it opened; it is the one of this process that plays.
+  for (SDL_AudioDeviceID id = 2; id < 64 && !m_device; ++id)
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) m_device = id;
   Mix_AllocateChannels(kSoundChannels);
   Mix_GroupChannels(0, kSoundChannels - 1, kSoundGroup);
   return true;
@@ -69,11 +72,24 @@ Mix_Music* MixerAudio::music(const std::string& asset) {
   return m_music[asset] = m;
 }
 
+void MixerAudio::settle() {
+  if (!m_open || !m_device || m_paused || Mix_Playing(-1) > 0 || Mix_PlayingMusic()) return;
+  SDL_PauseAudioDevice(m_device, 1);
+  m_paused = true;
+}
+
+void MixerAudio::wake() {
+  if (!m_paused) return;
+  SDL_PauseAudioDevice(m_device, 0);
+  m_paused = false;
+}
+
 void MixerAudio::play(int channel, const Clip& clip, bool loop) {
   if (!m_open || !clip.valid()) return;
   if (channel == 0) {
     Mix_Music* m = music(clip.asset);
     if (!m) return;
+    wake();
     Mix_VolumeMusic(music_volume());
     Mix_PlayMusic(m, loop ? -1 : 1);
     return;
@@ -84,6 +100,7 @@ void MixerAudio::play(int channel, const Clip& clip, bool loop) {
   // All busy: the oldest clip gives way, as a new voice line matters more than the tail of one.
   if (ch < 0) ch = Mix_GroupOldest(kSoundGroup);
   if (ch < 0) return;
+  wake();
   m_voice[static_cast<std::size_t>(ch)] = clip.voice;
   Mix_Volume(ch, sound_volume(ch));
   Mix_PlayChannel(ch, c, loop ? -1 : 0);

@@ -34,6 +34,10 @@ class MixerAudio : public AudioBackend {
   void set_muted(int channel, bool muted) override;
   // The music and every mixer channel that plays an effect follow the gain; voices stay full.
   void set_duck_gain(float gain) override;
+  // Once a frame: while nothing sounds the device is paused, so that no silence is mixed; the
+  // next clip resumes it. Pausing after the last clip has ended cannot click.
+  void settle();
+  bool paused() const { return m_paused; }
 
  private:
   // The volume a mixer channel plays at, and the music's.
@@ -56,6 +60,9 @@ class MixerAudio : public AudioBackend {
   std::array<bool, kSoundChannels> m_voice{};  // what each mixer channel plays last
   std::map<std::string, Mix_Chunk*> m_chunks;  // null: known missing
   std::map<std::string, Mix_Music*> m_music;
+  SDL_AudioDeviceID m_device = 0;  // the one SDL_mixer opened (0: not known)
+  bool m_paused = false;
+  void wake();
 };
 
 }  // namespace nb::sdl

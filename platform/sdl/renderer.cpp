@@ -1,11 +1,19 @@
 #include "platform/sdl/renderer.h"
 
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
 #include <numbers>
+#include <thread>
 
 #include "platform/engine.h"
 #include "platform/image_downloads.h"
@@ -181,6 +189,139 @@ Rect snapped(const Rect& r) {
 
 }  // namespace
 
+// Pictures decoded (and scaled as they will be drawn) off the frame loop, on worker threads that
+// sleep while there is nothing to do; the renderer takes what is done at the start of a frame.
+// Without threads (the browser) one picture is made per frame on the loop instead.
+class Renderer::Preparer {
+ public:
+  struct Job {
+    std::string name, path;
+    DrawItem item;  // how it will be drawn
+    Vec2 offset;
+    PictureForm form;
+    bool prescale = false;
+    std::uintmax_t bytes = 0;  // of the file: the largest take longest and go first
+    bool ahead = false;        // for a scene still on its way: after everything needed sooner
+  };
+  struct Done {
+    std::string name;
+    PictureForm form;
+    Decoded decoded;
+    ScaledKey key;
+    ScaledPicture scaled;
+  };
+
+  explicit Preparer(int threads) {
+    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+  }
+  ~Preparer() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+  }
+
+  void add(Job job) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (!m_names.insert(job.name).second) return;
+      std::error_code ec;
+      job.bytes = std::filesystem::file_size(job.path, ec);
+      auto at = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) {
+        return j.ahead != job.ahead ? j.ahead : j.bytes < job.bytes;
+      });
+      m_jobs.insert(at, std::move(job));
+    }
+    m_wake.notify_one();
+  }
+
+  // Waits until the picture called `name` is done; false if it was never asked for.
+  bool wait_for(const std::string& name) {
+    std::unique_lock lock(m_mutex);
+    if (!m_names.count(name)) return false;
+    if (m_threads.empty()) {
+      // Made here and now: take it from the queue.
+      auto it =
+          std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) { return j.name == name; });
+      if (it == m_jobs.end()) return true;
+      Job job = std::move(*it);
+      m_jobs.erase(it);
+      lock.unlock();
+      finish(make(job));
+      return true;
+    }
+    m_finished.wait(lock, [&] {
+      return std::any_of(m_done.begin(), m_done.end(),
+                         [&](const Done& d) { return d.name == name; });
+    });
+    return true;
+  }
+
+  std::vector<Done> take() {
+    if (m_threads.empty()) step();
+    std::lock_guard lock(m_mutex);
+    std::vector<Done> out = std::move(m_done);
+    m_done.clear();
+    for (const Done& d : out) m_names.erase(d.name);
+    return out;
+  }
+
+ private:
+  static Done make(const Job& job) {
+    Done d;
+    d.name = job.name;
+    d.form = job.form;
+    d.decoded = decode_picture(job.name, job.path, job.form);
+    if (job.prescale && d.decoded.surface) {
+      const SDL_Surface* s = d.decoded.surface.get();
+      const Copy c =
+          copy_for(job.item, job.offset, s->w, s->h, d.decoded.opaque, job.form.premultiplied);
+      if (c.valid && c.wanted) {
+        d.key = c.key;
+        const auto& [name, w, h, flip, crop, tint] = c.key;
+        d.scaled = scale_picture(d.decoded.surface.get(), {w, h, flip, crop, tint});
+      }
+    }
+    return d;
+  }
+  void finish(Done done) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_done.push_back(std::move(done));
+    }
+    m_finished.notify_all();
+  }
+  void step() {
+    std::unique_lock lock(m_mutex);
+    if (m_jobs.empty()) return;
+    Job job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    lock.unlock();
+    finish(make(job));
+  }
+  void work() {
+    for (;;) {
+      std::unique_lock lock(m_mutex);
+      m_wake.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
+      if (m_stop) return;
+      Job job = std::move(m_jobs.front());
+      m_jobs.pop_front();
+      lock.unlock();
+      finish(make(job));
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake, m_finished;
+  std::deque<Job> m_jobs;
+  std::vector<Done> m_done;
+  std::set<std::string> m_names;  // asked for and not yet taken
+  bool m_stop = false;
+  std::vector<std::thread> m_threads;
+};
+
 Rect fit_inside(Rect box, float aspect_w, float aspect_h) {
   if (!(aspect_w > 0) || !(aspect_h > 0) || !(box.w > 0) || !(box.h > 0)) return box;
   const float scale = std::min(box.w / aspect_w, box.h / aspect_h);
@@ -197,6 +338,14 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Op
       m_texts(options.idle_frames, kTextBudget,
               [](TextTexture& t) { destroy_texture(t.texture); }) {
   read_renderer_info();
+  if (m_software) m_comp = Compositor::on(options.target);
+#ifdef __EMSCRIPTEN__
+  m_prep = std::make_unique<Preparer>(0);
+#else
+  // Leaves a core to the frame loop.
+  m_prep = std::make_unique<Preparer>(
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3));
+#endif
   m_ttf = TTF_Init() == 0;
   if (!m_ttf) report_missing(std::string("Text cannot be drawn: ") + TTF_GetError());
 }
@@ -220,20 +369,72 @@ void Renderer::read_renderer_info() {
   }
 }
 
-void Renderer::retarget(SDL_Renderer* renderer) {
+void Renderer::retarget(SDL_Renderer* renderer, SDL_Surface* target) {
   m_scaled.clear();
   m_texts.clear();
   for (auto& [name, s] : m_sprites) destroy_texture(s.texture);
   m_renderer = renderer;
   read_renderer_info();
+  const bool was_compositing = compositing();
+  m_comp = m_software ? Compositor::on(target) : nullptr;
+  // Sources are kept premultiplied for compositing only.
+  if (compositing() != was_compositing) m_sprites.clear();
+}
+
+void Renderer::set_clip(const SDL_Rect* clip) {
+  if (m_comp)
+    m_comp->set_clip(clip);
+  else
+    SDL_RenderSetClipRect(m_renderer, clip);
 }
 
 void Renderer::report_missing(const std::string& what) {
   if (m_reported.insert(what).second && m_log) m_log(what);
 }
 
+void Renderer::set_scenes(int shown, int coming) {
+  if (shown != m_shown) {
+    m_sweep = m_shown >= 0;
+    m_shown = shown;
+    m_reserved.clear();
+  }
+  if (coming == m_coming) return;
+  m_coming = coming;
+  if (coming < 0 || coming == shown) return;
+  const Vec2 offset = m_offset;
+  m_offset = {};
+  for (const int scene : {kChange, coming}) {
+    auto it = m_scene_pictures.find(scene);
+    if (it == m_scene_pictures.end()) continue;
+    for (const auto& [name, item] : it->second) prepare(item, true, scene != kChange);
+  }
+  m_offset = offset;
+}
+
+void Renderer::sweep() {
+  m_sweep = false;
+  if (m_comp) m_comp->trim();
+  m_scaled.release_unused();
+  m_texts.release_unused();
+  for (auto it = m_sprites.begin(); it != m_sprites.end();) {
+    Sprite& s = it->second;
+    if (!s.missing && !m_names_now.count(it->first) && s.used < m_drawn) {
+      destroy_texture(s.texture);
+      it = m_sprites.erase(it);
+    } else {
+      ++it;
+    }
+  }
+#ifdef __GLIBC__
+  // What the heap kept of the old scene's smaller pictures goes back to the system too.
+  malloc_trim(0);
+#endif
+}
+
 void Renderer::start_frame() {
+  take_prepared();
   m_scaled.begin_frame();
+  for (const ScaledKey& key : m_reserved) m_scaled.find(key);
   m_texts.begin_frame();
   ++m_drawn;
   std::swap(m_names_last, m_names_now);
@@ -261,15 +462,72 @@ Renderer::Sprite* Renderer::with_source(const std::string& name) {
   return s;
 }
 
+void Renderer::take_prepared() {
+  if (!m_prep) return;
+  const PictureForm now = form();
+  for (Preparer::Done& d : m_prep->take()) {
+    if (d.form.software != now.software || d.form.premultiplied != now.premultiplied) continue;
+    Sprite* s = nullptr;
+    if (auto it = m_sprites.find(d.name); it != m_sprites.end())
+      s = it->second.missing ? nullptr : &it->second;
+    else
+      s = install(d.name, std::move(d.decoded));
+    if (!s) continue;
+    s->used = m_drawn;
+    if (d.scaled.made && !m_scaled.find(d.key) && install_scaled(d.key, std::move(d.scaled)) &&
+        m_coming >= 0)
+      m_reserved.insert(d.key);
+  }
+}
+
+void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead) {
+  if (!m_prep || item.kind != DrawItem::Kind::Image || item.sprite.empty() ||
+      ImageStore::is_stored_name(item.sprite))
+    return;
+  if (auto it = m_sprites.find(item.sprite); it != m_sprites.end()) {
+    const Sprite& s = it->second;
+    // At hand, or scaled from a source at hand when drawn.
+    if (s.missing || s.surface || s.texture || !prescaling() || !scaled) return;
+    const Copy c = copy_for(item, m_offset, s.w, s.h, s.opaque, compositing());
+    if (!c.valid || !c.wanted || m_scaled.find(c.key)) return;
+  }
+  Preparer::Job job{item.sprite, path_of(item.sprite),  item, m_offset,
+                    form(),      prescaling() && scaled};
+  job.ahead = ahead;
+  m_prep->add(std::move(job));
+}
+
 void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
   start_frame();
   m_offset = offset;
-  // A full-screen opaque backdrop hides whatever a clear would leave.
-  if (items.empty() || !covers_screen(items.front())) {
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
+  // What lies under the last full-screen opaque item (the cover of a change of scene) is hidden:
+  // not drawn, but made ready off the frame loop.
+  std::size_t first = 0;
+  for (std::size_t i = items.size(); i-- > 1;) {
+    if (covers_screen(items[i])) {
+      first = i;
+      break;
+    }
   }
-  draw_over(items, offset);
+  for (std::size_t i = 0; i < first; ++i) {
+    keep(items[i]);
+    prepare(items[i], true);
+  }
+  // A full-screen opaque backdrop hides whatever a clear would leave.
+  if (items.empty() || !covers_screen(items[first])) {
+    int w = 0, h = 0;
+    if (m_comp && SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0) {
+      m_comp->set_clip(nullptr);
+      m_comp->fill({0, 0, w, h}, {0, 0, 0, 255});
+    } else {
+      SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+      SDL_RenderClear(m_renderer);
+    }
+  }
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
+  for (std::size_t i = first; i < items.size(); ++i) draw_visible(items[i], out_w, out_h);
+  if (m_sweep) sweep();
 }
 
 bool Renderer::covers_screen(const DrawItem& item) {
@@ -283,8 +541,9 @@ bool Renderer::covers(const DrawItem& item, const Rect& area) {
       item.preserve_aspect || item.color.a < 1 || item.uv_offset != Vec2{} ||
       item.uv_repeat != Vec2{1, 1})
     return false;
-  const Sprite* s = sprite(item.sprite);
-  if (!s || !s->opaque) return false;
+  // Only what is decoded already: finding out would cost the decoding this avoids.
+  auto it = m_sprites.find(item.sprite);
+  if (it == m_sprites.end() || it->second.missing || !it->second.opaque) return false;
   const Rect r =
       snapped({item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h});
   return r.x <= area.x && r.y <= area.y && r.right() >= area.right() && r.bottom() >= area.bottom();
@@ -298,7 +557,12 @@ void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
 }
 
 void Renderer::draw_visible(const DrawItem& item, int out_w, int out_h) {
-  if (!(item.color.a > 0) || !usable(item.rect)) return;
+  if (!usable(item.rect)) return;
+  if (!(item.color.a > 0)) {
+    // About to fade in, most likely.
+    prepare(item, true);
+    return;
+  }
   // Off screen (a scrolled-away page, a piece flying in): no scaled copy, no drawing. A turned
   // image reaches past its corners, hence the margin; text may overflow its rectangle by any
   // amount and costs little once cached, so it is always drawn.
@@ -306,8 +570,11 @@ void Renderer::draw_visible(const DrawItem& item, int out_w, int out_h) {
   const float x = item.rect.x + m_offset.x, y = item.rect.y + m_offset.y;
   if (item.kind == DrawItem::Kind::Image && out_w > 0 &&
       (x + item.rect.w + margin < 0 || y + item.rect.h + margin < 0 ||
-       x - margin > static_cast<float>(out_w) || y - margin > static_cast<float>(out_h)))
+       x - margin > static_cast<float>(out_w) || y - margin > static_cast<float>(out_h))) {
+    // It may come in (a page scrolled to, a fish swimming in): decoded by then, not yet scaled.
+    prepare(item, false);
     return;
+  }
   if (item.kind == DrawItem::Kind::Text)
     draw_text(item);
   else if (item.sprite.empty())
@@ -324,37 +591,76 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
   std::vector<Rect> reach;
   reach.reserve(items.size());
   for (const DrawItem& item : items) reach.push_back(bounds(item));
+  std::vector<char> drawn(items.size(), 0);
   for (const Rect& area : areas) {
     m_area = {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
               static_cast<int>(area.h)};
     if (m_area.w <= 0 || m_area.h <= 0) continue;
     m_in_area = true;
-    SDL_RenderSetClipRect(m_renderer, &m_area);
-    if (items.empty() || !covers(items.front(), area)) {
-      SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-      SDL_RenderFillRect(m_renderer, &m_area);
+    set_clip(&m_area);
+    // Only from the last item that hides the whole area.
+    std::size_t first = 0;
+    for (std::size_t i = items.size(); i-- > 1;) {
+      if (reach[i].intersects(area) && covers(items[i], area)) {
+        first = i;
+        break;
+      }
     }
-    for (std::size_t i = 0; i < items.size(); ++i)
-      if (reach[i].intersects(area)) draw_visible(items[i], out_w, out_h);
+    if (items.empty() || !covers(items[first], area)) {
+      if (m_comp) {
+        m_comp->fill(m_area, {0, 0, 0, 255});
+      } else {
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderFillRect(m_renderer, &m_area);
+      }
+    }
+    for (std::size_t i = first; i < items.size(); ++i) {
+      if (!reach[i].intersects(area)) continue;
+      draw_visible(items[i], out_w, out_h);
+      drawn[i] = 1;
+    }
   }
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (std::none_of(areas.begin(), areas.end(),
-                     [&](const Rect& a) { return reach[i].intersects(a); }))
-      keep(items[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (drawn[i]) continue;
+    keep(items[i]);
+    // Hidden where it was redrawn, it may show later.
+    if (std::any_of(areas.begin(), areas.end(),
+                    [&](const Rect& a) { return reach[i].intersects(a); }))
+      prepare(items[i], true);
+  }
   m_in_area = false;
-  SDL_RenderSetClipRect(m_renderer, nullptr);
+  set_clip(nullptr);
+  if (m_sweep) sweep();
 }
 
-namespace {
-
-// Art with an alpha channel gets its colour baked into the scaled copy: a tinted or faded blit is
-// SDL's slowest path, a plain one with per-texel alpha among its fastest.
-std::uint32_t tint_for(const DrawItem& item, bool opaque) {
-  return opaque ? 0xffffffffu : pack(item.color);
+Renderer::Copy Renderer::copy_for(const DrawItem& item, Vec2 offset, int sprite_w, int sprite_h,
+                                  bool opaque, bool compositing) {
+  Copy c;
+  Rect r{item.rect.x + offset.x, item.rect.y + offset.y, item.rect.w, item.rect.h};
+  if (item.preserve_aspect)
+    r = fit_inside(r, static_cast<float>(sprite_w), static_cast<float>(sprite_h));
+  if (item.rotation == 0) r = snapped(r);
+  c.rect = r;
+  const Vec2 repeat = item.uv_repeat;
+  if (!(repeat.x > 0) || !(repeat.y > 0)) return c;
+  c.valid = true;
+  c.tiled = item.uv_offset != Vec2{} || repeat != Vec2{1, 1};
+  const long w = std::lround(r.w / repeat.x), h = std::lround(r.h / repeat.y);
+  // Art with an alpha channel gets its colour baked into the scaled copy: a tinted or faded blit
+  // is SDL's slowest path, a plain one with per-texel alpha among its fastest. Compositing, fades
+  // cost nothing extra, so only a colour is baked in, and a fade reuses the copy.
+  Color colour = item.color;
+  if (compositing) colour.a = 1;
+  const std::uint32_t tint = !compositing && opaque ? kUntinted : pack(colour);
+  c.key = {item.sprite, static_cast<int>(w), static_cast<int>(h),
+           item.flip_x, !c.tiled && !opaque, tint};
+  // Opaque art drawn at its own size is best copied as it is; everything else gets a copy at the
+  // size drawn, cut to its visible part unless it repeats.
+  const bool native = w == sprite_w && h == sprite_h && !item.flip_x;
+  c.wanted = w >= 1 && h >= 1 && w * h <= kMaxScaledPixels && !(native && (opaque || c.tiled));
+  return c;
 }
-
-}  // namespace
 
 void Renderer::keep(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Text) {
@@ -366,21 +672,11 @@ void Renderer::keep(const DrawItem& item) {
   auto it = m_sprites.find(item.sprite);
   if (it == m_sprites.end() || it->second.missing) return;
   const Sprite& s = it->second;
-  Rect r = item.rect;
-  if (item.preserve_aspect) r = fit_inside(r, static_cast<float>(s.w), static_cast<float>(s.h));
-  if (item.rotation == 0) r = snapped(r);
-  const Vec2 repeat = item.uv_repeat;
-  if (!(repeat.x > 0) || !(repeat.y > 0)) return;
-  const bool tiled = item.uv_offset != Vec2{} || repeat != Vec2{1, 1};
-  const ScaledKey key{item.sprite,
-                      static_cast<int>(std::lround(r.w / repeat.x)),
-                      static_cast<int>(std::lround(r.h / repeat.y)),
-                      item.flip_x,
-                      !tiled && !s.opaque,
-                      tint_for(item, s.opaque)};
+  const Copy c = copy_for(item, {}, s.w, s.h, s.opaque, compositing());
+  if (!c.valid) return;
   m_names_now.insert(item.sprite);
-  m_sizes_now.insert(key);
-  m_scaled.find(key);
+  m_sizes_now.insert(c.key);
+  m_scaled.find(c.key);
 }
 
 Rect Renderer::bounds(const DrawItem& item) {
@@ -406,6 +702,13 @@ void Renderer::draw_rect(const DrawItem& item) {
   Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
   const SDL_Color c{to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b),
                     to_byte(item.color.a)};
+  if (item.rotation == 0 && m_comp) {
+    const Rect s = snapped(r);
+    m_comp->fill({static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.w),
+                  static_cast<int>(s.h)},
+                 {c.r, c.g, c.b, c.a});
+    return;
+  }
   if (item.rotation == 0) {
     SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
@@ -426,12 +729,17 @@ void Renderer::draw_rect(const DrawItem& item) {
     v[i].color = c;
     v[i].tex_coord = {0, 0};
   }
+  if (m_comp) {
+    const SDL_FPoint quad[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+    m_comp->fill_quad(quad, {c.r, c.g, c.b, c.a});
+    return;
+  }
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(m_renderer, nullptr, v, 4, indices, 6);
 }
 
 // Width and height from a PNG's header, without decoding it.
-static bool png_size(const std::string& path, int& w, int& h) {
+bool png_size(const std::string& path, int& w, int& h) {
   unsigned char head[24];
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) return false;
@@ -452,7 +760,7 @@ static bool png_size(const std::string& path, int& w, int& h) {
 }
 
 // A copy of a downloaded picture (the store keeps its own).
-static SDL_Surface* stored_surface(const std::string& name) {
+SDL_Surface* stored_surface(const std::string& name) {
   const auto picture = ImageStore::shared().find(name);
   if (!picture) {
     SDL_SetError("no downloaded picture of that name");
@@ -468,52 +776,114 @@ static SDL_Surface* stored_surface(const std::string& name) {
   return surface;
 }
 
-Renderer::Sprite* Renderer::sprite(const std::string& name) {
-  if (auto it = m_sprites.find(name); it != m_sprites.end())
-    return it->second.missing ? nullptr : &it->second;
-  Sprite& s = m_sprites[name];
-  const std::string path = m_assets + "/images/" + name + ".png";
-  if (int w = 0, h = 0; png_size(path, w, h) && static_cast<long>(w) * h > kMaxImagePixels) {
+Decoded decode_picture(const std::string& name, const std::string& path, const PictureForm& form) {
+  Decoded d;
+  if (int w = 0, h = 0;
+      png_size(path, w, h) && static_cast<long>(w) * h > Renderer::kMaxImagePixels) {
     // Refused before decoding: one such picture would cost seconds and gigabytes every frame.
-    s.missing = true;
-    report_missing("Image \"" + name + "\" is " + std::to_string(w) + "x" + std::to_string(h) +
-                   ", more than " + std::to_string(kMaxImagePixels) + " pixels; not drawn");
-    return nullptr;
+    d.note = "Image \"" + name + "\" is " + std::to_string(w) + "x" + std::to_string(h) +
+             ", more than " + std::to_string(Renderer::kMaxImagePixels) + " pixels; not drawn";
+    return d;
   }
   SurfacePtr loaded(ImageStore::is_stored_name(name) ? stored_surface(name)
                                                      : IMG_Load(path.c_str()));
   SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)
                          : nullptr);
   if (!argb) {
-    s.missing = true;
-    report_missing("Missing image \"" + name + "\" (" + path + "), not drawn: " + IMG_GetError());
-    return nullptr;
+    d.note = "Missing image \"" + name + "\" (" + path + "), not drawn: " + IMG_GetError();
+    return d;
   }
   loaded.reset();
-  if ((m_max_texture_w && argb->w > m_max_texture_w) ||
-      (m_max_texture_h && argb->h > m_max_texture_h)) {
+  if ((form.max_w && argb->w > form.max_w) || (form.max_h && argb->h > form.max_h)) {
     // Too large for this renderer's textures: draw from the largest copy it takes.
-    const Rect fit =
-        fit_inside({0, 0, static_cast<float>(m_max_texture_w ? m_max_texture_w : argb->w),
-                    static_cast<float>(m_max_texture_h ? m_max_texture_h : argb->h)},
-                   static_cast<float>(argb->w), static_cast<float>(argb->h));
-    report_missing("Image \"" + name + "\" is " + std::to_string(argb->w) + "x" +
-                   std::to_string(argb->h) +
-                   ", more than this renderer's largest texture; drawn from a reduced copy");
+    const Rect fit = fit_inside({0, 0, static_cast<float>(form.max_w ? form.max_w : argb->w),
+                                 static_cast<float>(form.max_h ? form.max_h : argb->h)},
+                                static_cast<float>(argb->w), static_cast<float>(argb->h));
+    d.note = "Image \"" + name + "\" is " + std::to_string(argb->w) + "x" +
+             std::to_string(argb->h) +
+             ", more than this renderer's largest texture; drawn from a reduced copy";
     SurfacePtr reduced = stretched(argb.get(), std::max(1, static_cast<int>(fit.w)),
                                    std::max(1, static_cast<int>(fit.h)));
     if (reduced) argb = std::move(reduced);
   }
-  bleed_edges(argb.get());
-  s.opaque = fully_opaque(argb.get());
-  if (s.opaque && m_software) {
+  // Premultiplied texels need no bleeding: a transparent one adds nothing when filtered.
+  if (!form.premultiplied) bleed_edges(argb.get());
+  d.opaque = fully_opaque(argb.get());
+  if (d.opaque && form.software) {
     // Without alpha, in the target's own format, drawing it is a plain copy of rows.
     if (SurfacePtr plain{SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0)})
       argb = std::move(plain);
+  } else if (form.premultiplied) {
+    premultiply(argb.get());
   }
-  s.w = argb->w;
-  s.h = argb->h;
-  s.surface = std::move(argb);
+  d.surface = std::move(argb);
+  return d;
+}
+
+ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
+  ScaledPicture out;
+  SurfacePtr scaled = stretched(source, shape.w, shape.h);
+  if (!scaled) return out;
+  if (shape.flip) flip_rows(scaled.get());
+  out.crop = {0, 0, shape.w, shape.h};
+  if (shape.tint != Renderer::kUntinted) {
+    tint_texels(scaled.get(), shape.tint);
+    out.tinted = true;
+  }
+  if (shape.crop) {
+    // Transparent margins cost a blend per texel on every frame; most art has some.
+    out.crop = visible_box(scaled.get());
+    if (out.crop.w == 0) {
+      out.made = true;  // nothing visible at this size
+      return out;
+    }
+    if (out.crop.w * out.crop.h < shape.w * shape.h) {
+      SurfacePtr part(
+          SDL_CreateRGBSurfaceWithFormat(0, out.crop.w, out.crop.h, 32, scaled->format->format));
+      if (!part) return out;
+      SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(scaled.get(), &out.crop, part.get(), nullptr);
+      scaled = std::move(part);
+    }
+    // A landscape layer is solid below its skyline: those rows are copied, not blended.
+    std::tie(out.solid_y, out.solid_h) = solid_rows(scaled.get());
+  }
+  out.pixels = std::move(scaled);
+  out.made = true;
+  return out;
+}
+
+PictureForm Renderer::form() const {
+  return {m_software, m_comp != nullptr, m_max_texture_w, m_max_texture_h};
+}
+
+std::string Renderer::path_of(const std::string& name) const {
+  return m_assets + "/images/" + name + ".png";
+}
+
+Renderer::Sprite* Renderer::sprite(const std::string& name) {
+  if (auto it = m_sprites.find(name); it != m_sprites.end())
+    return it->second.missing ? nullptr : &it->second;
+  // Being decoded off the frame loop already: waiting costs less than starting over.
+  if (m_prep && m_prep->wait_for(name)) {
+    take_prepared();
+    if (auto it = m_sprites.find(name); it != m_sprites.end())
+      return it->second.missing ? nullptr : &it->second;
+  }
+  return install(name, decode_picture(name, path_of(name), form()));
+}
+
+Renderer::Sprite* Renderer::install(const std::string& name, Decoded decoded) {
+  Sprite& s = m_sprites[name];
+  if (!decoded.note.empty()) report_missing(decoded.note);
+  if (!decoded.surface) {
+    s.missing = true;
+    return nullptr;
+  }
+  s.opaque = decoded.opaque;
+  s.w = decoded.surface->w;
+  s.h = decoded.surface->h;
+  s.surface = std::move(decoded.surface);
   if (!m_software) {
     // The GPU keeps its own copy; ours is not needed again.
     if (!full_texture(s)) {
@@ -538,102 +908,116 @@ const Renderer::Scaled* Renderer::scaled_texture(const std::string& name, Sprite
   if (const Scaled* t = m_scaled.find(key)) return t;
   if (!s.surface) return nullptr;
   s.used = m_drawn;
-  SurfacePtr scaled = stretched(s.surface.get(), w, h);
-  if (!scaled) return nullptr;
+  ScaledPicture picture = scale_picture(s.surface.get(), {w, h, flip, crop, tint});
   // A large source is let go at once, so that a screen of them never holds them all together.
   if (!s.texture && static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) >=
                         kKeptSourceBytes)
     s.surface.reset();
-  if (flip) flip_rows(scaled.get());
+  return install_scaled(key, std::move(picture));
+}
+
+const Renderer::Scaled* Renderer::install_scaled(const ScaledKey& key, ScaledPicture picture) {
+  if (!picture.made) return nullptr;
   Scaled entry;
-  entry.crop = {0, 0, w, h};
-  if (tint != kUntinted) {
-    tint_texels(scaled.get(), tint);
-    entry.tinted = true;
+  entry.crop = picture.crop;
+  entry.tinted = picture.tinted;
+  entry.solid_y = picture.solid_y;
+  entry.solid_h = picture.solid_h;
+  if (!picture.pixels) return &m_scaled.insert(key, std::move(entry), 0);
+  const std::size_t cost =
+      static_cast<std::size_t>(picture.pixels->w) * static_cast<std::size_t>(picture.pixels->h) * 4;
+  if (m_comp) {
+    entry.picture = std::move(picture.pixels);
+  } else {
+    entry.texture = make_texture(m_renderer, picture.pixels.get());
+    if (!entry.texture) return nullptr;
   }
-  if (crop) {
-    // Transparent margins cost a blend per texel on every frame; most art has some.
-    entry.crop = visible_box(scaled.get());
-    if (entry.crop.w == 0) return &m_scaled.insert(key, entry, 0);
-    if (entry.crop.w * entry.crop.h < w * h) {
-      SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, entry.crop.w, entry.crop.h, 32,
-                                                     scaled->format->format));
-      if (!part) return nullptr;
-      SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
-      SDL_BlitSurface(scaled.get(), &entry.crop, part.get(), nullptr);
-      scaled = std::move(part);
-    }
-    // A landscape layer is solid below its skyline: those rows are copied, not blended.
-    std::tie(entry.solid_y, entry.solid_h) = solid_rows(scaled.get());
-  }
-  entry.texture = make_texture(m_renderer, scaled.get());
-  if (!entry.texture) return nullptr;
-  return &m_scaled.insert(
-      key, entry, static_cast<std::size_t>(scaled->w) * static_cast<std::size_t>(scaled->h) * 4);
+  return &m_scaled.insert(key, std::move(entry), cost);
 }
 
 void Renderer::draw_image(const DrawItem& item) {
+  // A faint picture not decoded yet (the first frames of a fade-in) shows once it is, a few
+  // frames later, rather than stall the frame it starts in.
+  if (item.color.a < 0.5f && m_prep && !m_sprites.count(item.sprite)) {
+    prepare(item, true);
+    return;
+  }
+  if (m_shown >= 0) {
+    // What only a change of scene draws (the fish, the cover) is kept apart from the scenes.
+    auto& shown = m_scene_pictures[m_shown];
+    if (m_coming < 0 || shown.count(item.sprite))
+      shown.try_emplace(item.sprite, item);
+    else
+      m_scene_pictures[kChange].try_emplace(item.sprite, item);
+  }
   Sprite* s = sprite(item.sprite);
   if (!s) return;
-  Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
-  if (item.preserve_aspect) r = fit_inside(r, static_cast<float>(s->w), static_cast<float>(s->h));
-  if (item.rotation == 0) r = snapped(r);
+  const Copy copy = copy_for(item, m_offset, s->w, s->h, s->opaque, compositing());
+  if (!copy.valid) return;
+  const Rect r = copy.rect;
   const Vec2 repeat = item.uv_repeat;
-  if (!(repeat.x > 0) || !(repeat.y > 0)) return;
-
-  const bool tiled = item.uv_offset != Vec2{} || repeat != Vec2{1, 1};
+  const bool tiled = copy.tiled;
   SDL_Texture* tex = nullptr;
+  SDL_Surface* picture = nullptr;  // what is composited, instead of `tex`
   int tw = s->w, th = s->h;
   bool flipped_in_texture = false;
   bool tinted = false;
   const Scaled* from = nullptr;
   const SDL_Rect* crop = nullptr;
   if (prescaling()) {
-    const long w = std::lround(r.w / repeat.x), h = std::lround(r.h / repeat.y);
-    const bool native = w == s->w && h == s->h && !item.flip_x;
-    const std::uint32_t tint = tint_for(item, s->opaque);
-    const ScaledKey key{item.sprite, static_cast<int>(w),  static_cast<int>(h),
-                        item.flip_x, !tiled && !s->opaque, tint};
+    const ScaledKey& key = copy.key;
+    const auto [name, w, h, flip, cut, tint] = key;
     m_names_now.insert(item.sprite);
     m_sizes_now.insert(key);
     // A size that changes every frame (a zoom, a trail) is drawn from the full image: a copy at
     // each size would be made once and thrown away.
-    const bool changing = m_names_last.count(item.sprite) > 0 && m_sizes_last.count(key) == 0;
-    // Opaque art drawn at its own size is best copied as it is; everything else gets a copy at
-    // the size drawn, cut to its visible part unless it repeats.
-    if (w >= 1 && h >= 1 && w * h <= kMaxScaledPixels && !(native && (s->opaque || tiled)) &&
-        !changing) {
+    bool changing = m_names_last.count(item.sprite) > 0 && m_sizes_last.count(key) == 0;
+    // Still changing until it has kept one size for a while (a swim that scales as it goes may
+    // pause for a frame).
+    if (changing) {
+      m_resized[item.sprite] = m_drawn;
+    } else if (auto it = m_resized.find(item.sprite); it != m_resized.end()) {
+      if (m_drawn - it->second < kSettleFrames)
+        changing = true;
+      else
+        m_resized.erase(it);
+    }
+    if (copy.wanted && !changing) {
       if (!m_scaled.find(key) && !s->surface && !(s = with_source(item.sprite))) return;
-      if (const Scaled* scaled =
-              scaled_texture(item.sprite, *s, static_cast<int>(w), static_cast<int>(h), item.flip_x,
-                             !tiled && !s->opaque, tint)) {
-        if (!scaled->texture) return;
+      if (const Scaled* scaled = scaled_texture(item.sprite, *s, w, h, flip, cut, tint)) {
+        if (!scaled->texture && !scaled->picture) return;
         tex = scaled->texture;
+        picture = scaled->picture.get();
         tinted = scaled->tinted;
         from = scaled;
-        tw = static_cast<int>(w);
-        th = static_cast<int>(h);
+        tw = w;
+        th = h;
         flipped_in_texture = item.flip_x;
         if (!tiled) crop = &scaled->crop;
       }
     }
   }
-  if (!tex) {
+  if (!tex && !picture) {
     if (!s->texture && !s->surface && !(s = with_source(item.sprite))) return;
     s->used = m_drawn;
-    tex = full_texture(*s);
+    if (m_comp)
+      picture = s->surface.get();
+    else
+      tex = full_texture(*s);
   }
-  if (!tex) return;
+  if (!tex && !picture) return;
 
-  const Uint8 alpha = tinted ? 255 : to_byte(item.color.a);
-  if (tinted)
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-  else
-    SDL_SetTextureColorMod(tex, to_byte(item.color.r), to_byte(item.color.g),
-                           to_byte(item.color.b));
-  SDL_SetTextureAlphaMod(tex, alpha);
-  SDL_SetTextureBlendMode(tex,
-                          s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  const Uint8 alpha = tinted && !m_comp ? 255 : to_byte(item.color.a);
+  if (tex) {
+    if (tinted)
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+    else
+      SDL_SetTextureColorMod(tex, to_byte(item.color.r), to_byte(item.color.g),
+                             to_byte(item.color.b));
+    SDL_SetTextureAlphaMod(tex, alpha);
+    SDL_SetTextureBlendMode(tex,
+                            s->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
 
   std::vector<TilePiece> pieces;
   std::vector<bool> solid;  // pieces drawn as a plain copy
@@ -667,16 +1051,23 @@ void Renderer::draw_image(const DrawItem& item) {
     SDL_Rect c{x0, y0, static_cast<int>(std::ceil(r.x + r.w)) - x0,
                static_cast<int>(std::ceil(r.y + r.h)) - y0};
     if (m_in_area && !SDL_IntersectRect(&c, &m_area, &c)) return;
-    SDL_RenderSetClipRect(m_renderer, &c);
+    set_clip(&c);
   }
   const SDL_RendererFlip flip =
       item.flip_x && !flipped_in_texture ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
   const Vec2 centre = r.center();
+  // Compositing, a colour not baked in multiplies while drawing.
+  const Rgba8 colour =
+      tinted ? Rgba8{255, 255, 255, alpha}
+             : Rgba8{to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b), alpha};
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const TilePiece& p = pieces[i];
     const SDL_Rect src{p.sx, p.sy, p.sw, p.sh};
     const SDL_FRect dst = frect(p.dst);
-    if (i < solid.size() && solid[i]) {
+    if (picture) {
+      m_comp->draw(picture, src, dst, item.rotation, {centre.x, centre.y}, flip != SDL_FLIP_NONE,
+                   colour, i < solid.size() && solid[i]);
+    } else if (i < solid.size() && solid[i]) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
       SDL_RenderCopyF(m_renderer, tex, &src, &dst);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -687,7 +1078,7 @@ void Renderer::draw_image(const DrawItem& item) {
       SDL_RenderCopyExF(m_renderer, tex, &src, &dst, item.rotation, &pivot, flip);
     }
   }
-  if (clip) SDL_RenderSetClipRect(m_renderer, m_in_area ? &m_area : nullptr);
+  if (clip) set_clip(m_in_area ? &m_area : nullptr);
 }
 
 TTF_Font* Renderer::font(bool bold, bool outline) {
@@ -754,12 +1145,18 @@ const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px
     }
   }
   TextTexture t;
-  t.texture = make_texture(m_renderer, surface.get());
-  if (!t.texture) return nullptr;
   t.w = surface->w;
   t.h = surface->h;
   t.pad = pad;
-  return &m_texts.insert(key, t, static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4);
+  if (m_comp) {
+    premultiply(surface.get());
+    t.picture = std::move(surface);
+  } else {
+    t.texture = make_texture(m_renderer, surface.get());
+    if (!t.texture) return nullptr;
+  }
+  const std::size_t cost = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+  return &m_texts.insert(key, std::move(t), cost);
 }
 
 Vec2 Renderer::measure_text(const std::string& text, float px, bool bold) {
@@ -793,6 +1190,12 @@ void Renderer::draw_text(const DrawItem& item) {
   if (!t) return;
   const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
   const SDL_FRect dst = text_place(item, *t);
+  if (t->picture) {
+    const Vec2 c = r.center();
+    m_comp->draw(t->picture.get(), {0, 0, t->w, t->h}, dst, item.rotation, {c.x, c.y}, false,
+                 {255, 255, 255, to_byte(item.color.a)});
+    return;
+  }
   SDL_SetTextureAlphaMod(t->texture, to_byte(item.color.a));
   if (item.rotation == 0) {
     SDL_RenderCopyF(m_renderer, t->texture, nullptr, &dst);
@@ -821,6 +1224,7 @@ SurfacePtr render_items(const std::vector<DrawItem>& items, int width, int heigh
     return nullptr;
   }
   {
+    options.target = target.get();
     Renderer renderer(sdl, assets_dir, std::move(log), options);
     renderer.draw(items);
     SDL_RenderFlush(sdl);

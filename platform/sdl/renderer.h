@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/render.h"
+#include "platform/sdl/composite.h"
 #include "platform/sdl/frame_cache.h"
 
 namespace nb {
@@ -26,12 +27,33 @@ class Engine;
 
 namespace nb::sdl {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 using LogFn = std::function<void(std::string_view)>;
+
+// How a renderer keeps its decoded pictures; decoding and scaling are the same on any thread.
+struct PictureForm {
+  bool software = false;       // opaque art becomes RGB888, ready to copy
+  bool premultiplied = false;  // for compositing (else edges bled for SDL's blending)
+  int max_w = 0, max_h = 0;    // the largest texture (0: no bound)
+};
+struct Decoded {
+  SurfacePtr surface;  // null: not drawn (`note` says why)
+  bool opaque = false;
+  std::string note;  // a line for the debug log
+};
+struct ScaledShape {
+  int w = 0, h = 0;
+  bool flip = false, crop = false;
+  std::uint32_t tint = 0xffffffff;
+};
+struct ScaledPicture {
+  SurfacePtr pixels;  // null when made: nothing visible at this size
+  SDL_Rect crop{};
+  bool tinted = false;
+  int solid_y = 0, solid_h = 0;
+  bool made = false;
+};
+Decoded decode_picture(const std::string& name, const std::string& path, const PictureForm& form);
+ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape);
 
 class Renderer {
  public:
@@ -41,10 +63,14 @@ class Renderer {
     bool prescale = true;
     // Frames a cached text or scaled sprite may stay unused before it is released.
     std::uint64_t idle_frames = 180;
+    // The surface a software renderer draws on. Given, frames are composited straight into its
+    // pixels where this build can (Compositor), and through the renderer elsewhere.
+    SDL_Surface* target = nullptr;
   };
 
   // Larger images are refused with one log line: the largest of the game has 6.2 million.
   static constexpr long kMaxImagePixels = 4096L * 4096L;
+  static constexpr std::uint32_t kUntinted = 0xffffffff;
 
   Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Options options);
   Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log)
@@ -64,14 +90,22 @@ class Renderer {
   // The pixels an item may touch, its text measured as it is drawn (for RedrawTracker).
   Rect bounds(const DrawItem& item);
   // Draws on another SDL renderer of the same kind from now on (the window surface was made
-  // anew): textures are made again, decoded images are kept.
-  void retarget(SDL_Renderer* renderer);
+  // anew), on `target` if it is a software renderer's surface: textures are made again, decoded
+  // images are kept.
+  void retarget(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
+
+  // The scene on screen and the one on its way (-1: none), before drawing a frame. What a scene
+  // drew when last shown is made ready as soon as it is on its way again; when the scene changes,
+  // what the new one does not draw is let go.
+  void set_scenes(int shown, int coming);
 
   // The size `text` takes at `px` pixels, without outline; zero when its font is missing.
   Vec2 measure_text(const std::string& text, float px, bool bold);
 
   bool software() const { return m_software; }
   bool prescaling() const { return m_software && m_options.prescale; }
+  // Frames go straight into the target's pixels (Options::target).
+  bool compositing() const { return m_comp != nullptr; }
   std::size_t cached_texts() const { return m_texts.size(); }
   std::size_t cached_scaled() const { return m_scaled.size(); }
 
@@ -86,18 +120,30 @@ class Renderer {
   };
   struct TextTexture {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;  // the whole texture
-    int pad = 0;       // outline width around the letters
+    SurfacePtr picture;  // instead of the texture while compositing
+    int w = 0, h = 0;    // the whole texture
+    int pad = 0;         // outline width around the letters
   };
   struct Scaled {
-    SDL_Texture* texture = nullptr;  // null: nothing visible at this size
+    SDL_Texture* texture = nullptr;  // null (and no picture): nothing visible at this size
+    SurfacePtr picture;              // instead of the texture while compositing
     SDL_Rect crop{};                 // the part of the w x h picture the texture holds
     bool tinted = false;             // the colour is in the texels already
     int solid_y = 0, solid_h = 0;    // rows of the texture with no transparency at all
   };
   // Sprite, width, height, flipped, cropped to what is visible, colour baked in (kUntinted: none).
   using ScaledKey = std::tuple<std::string, int, int, bool, bool, std::uint32_t>;
-  static constexpr std::uint32_t kUntinted = 0xffffffff;
+  // The scaled copy an image item is drawn from, for a sprite of that size and opacity.
+  struct Copy {
+    Rect rect;  // where it lands, whole pixels unless turned
+    ScaledKey key;
+    bool tiled = false;
+    bool wanted = false;  // worth a copy (else drawn from the source)
+    bool valid = false;   // a positive repeat
+  };
+  static Copy copy_for(const DrawItem& item, Vec2 offset, int sprite_w, int sprite_h, bool opaque,
+                       bool compositing);
+  class Preparer;
   // Text, pixel size, alignment, bold, colour, outline colour.
   using TextKey = std::tuple<std::string, int, int, bool, std::uint32_t, std::uint32_t>;
 
@@ -105,6 +151,17 @@ class Renderer {
   void draw_rect(const DrawItem& item);
   void draw_image(const DrawItem& item);
   void draw_text(const DrawItem& item);
+  PictureForm form() const;
+  std::string path_of(const std::string& name) const;
+  Sprite* install(const std::string& name, Decoded decoded);
+  const Scaled* install_scaled(const ScaledKey& key, ScaledPicture picture);
+  // Hands over what was made off the frame loop.
+  void take_prepared();
+  // An image hidden this frame under something opaque: its picture, scaled as it will be drawn,
+  // is made off the frame loop, so that it is ready when the cover goes.
+  // `scaled`: also the copy at the size it would be drawn now; `ahead`: for a scene on its way.
+  void prepare(const DrawItem& item, bool scaled, bool ahead = false);
+  void set_clip(const SDL_Rect* clip);
   Sprite* sprite(const std::string& name);
   // The sprite with its decoded source, decoding it again if it was let go.
   Sprite* with_source(const std::string& name);
@@ -129,6 +186,8 @@ class Renderer {
   LogFn m_log;
   Options m_options;
   bool m_software = false;
+  std::unique_ptr<Compositor> m_comp;
+  std::unique_ptr<Preparer> m_prep;
   int m_max_texture_w = 0, m_max_texture_h = 0;
   bool m_ttf = false;
   Vec2 m_offset;
@@ -145,6 +204,16 @@ class Renderer {
   // Sprites and scaled sizes drawn in the last frame and in this one.
   std::set<std::string> m_names_last, m_names_now;
   std::set<ScaledKey> m_sizes_last, m_sizes_now;
+  // Sprites whose size changed lately: the frame it last did.
+  std::map<std::string, std::uint64_t, std::less<>> m_resized;
+  // Per scene, an item of each picture it drew: what to make ready when it comes again.
+  std::map<int, std::map<std::string, DrawItem>> m_scene_pictures;
+  static constexpr int kChange = -2;  // in place of a scene: what the change itself draws
+  int m_shown = -1, m_coming = -1;
+  bool m_sweep = false;            // the scene changed: let go of what this frame does not draw
+  std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
+  void sweep();
+  static constexpr std::uint64_t kSettleFrames = 30;
 };
 
 // The pixel an 0..1 colour channel becomes.

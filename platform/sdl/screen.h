@@ -30,6 +30,8 @@ class Screen {
   bool open(SDL_Window*& window, std::string& choice, std::string& error);
 
   SDL_Renderer* renderer() const { return m_renderer; }
+  // The window surface the renderer draws on; null off the surface path.
+  SDL_Surface* surface() const { return m_on_surface ? m_surface : nullptr; }
   // On the window surface: frames may be shown a few rectangles at a time.
   bool on_surface() const { return m_on_surface; }
   // The drawable size in pixels.

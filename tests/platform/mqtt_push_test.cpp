@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -130,6 +132,18 @@ class Signer {
   EVP_PKEY* m_key = nullptr;
 };
 
+// A payload as the maker sends it: with its send time and an id of its own.
+std::string fresh(const std::string& title, double sent, const std::string& id) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%.0f", sent);
+  return "{\"title\": \"" + title + "\", \"sent\": " + stamp + ", \"id\": \"" + id + "\"}";
+}
+
+double now_unix() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
 struct Received {
   Trace trace;
   Mailbox mailbox;
@@ -167,24 +181,113 @@ TEST(MqttPush, SignedMessagesArriveInTheFrameLoopAndAPersistentSessionKeepsWhatC
     net::MqttPush client(received.mailbox, received.push, options,
                          [&log](std::string_view l) { log.emplace_back(l); });
     ASSERT_TRUE(wait_subscribed(client));
-    broker.publish("numbloom/news", maker.sign(R"({"title": "one"})"));
+    const std::string one = fresh("one", now_unix(), "m1");
+    broker.publish("numbloom/news", maker.sign(one));
     ASSERT_TRUE(received.wait_for(1));
-    EXPECT_EQ(received.payloads[0], R"({"title": "one"})");
+    EXPECT_EQ(received.payloads[0], one);
     // Unsigned, signed by someone else, altered on the way, or too large: dropped, one line each.
-    const std::string altered = maker.sign(R"({"title": "two"})");
+    const std::string altered = maker.sign(fresh("two", now_unix(), "m2"));
     for (const std::string& bad :
-         {std::string(R"({"title": "x"})"), stranger.sign(R"({"title": "x"})"),
+         {fresh("x", now_unix(), "m3"), stranger.sign(fresh("x", now_unix(), "m4")),
           altered.substr(0, altered.size() - 3) + "xx}", std::string(kMaxPushPayload + 200, 'x')})
       broker.publish("numbloom/news", bad);
     EXPECT_FALSE(received.wait_for(2, 0.5));
     EXPECT_EQ(log.size(), 4u);
   }
   // Published while the game is closed...
-  broker.publish("numbloom/news", maker.sign(R"({"title": "two"})"));
+  const std::string two = fresh("two", now_unix(), "m5");
+  broker.publish("numbloom/news", maker.sign(two));
   // ...and delivered at the next start, to the same client id.
   net::MqttPush again(received.mailbox, received.push, options, {});
   ASSERT_TRUE(received.wait_for(2));
-  EXPECT_EQ(received.payloads[1], R"({"title": "two"})");
+  EXPECT_EQ(received.payloads[1], two);
+}
+
+TEST(MqttPush, AMessageIsShownOnceAndOnlyWithinADayOfBeingSent) {
+  Broker broker;
+  ASSERT_TRUE(broker.running());
+  Signer maker;
+  const std::string record =
+      ::testing::TempDir() + "numbloom_push_seen_" + std::to_string(broker.port);
+  std::remove(record.c_str());
+  const double now = 1'800'000'000;
+  net::MqttPush::Options options{broker.address(), "numbloom/news", "numbloom-test-2", "",
+                                 maker.public_key()};
+  options.seen_file = record;
+  options.clock = [now] { return now; };
+  Received received;
+  std::vector<std::string> log;
+  const std::string news = maker.sign(fresh("news", now - 60, "n1"));
+  {
+    net::MqttPush client(received.mailbox, received.push, options,
+                         [&log](std::string_view l) { log.emplace_back(l); });
+    ASSERT_TRUE(wait_subscribed(client));
+    // The same message three times, then copies of it by the thousand.
+    for (int i = 0; i < 3; ++i) broker.publish("numbloom/news", news);
+    ASSERT_TRUE(received.wait_for(1));
+    for (const std::string& late : {
+             maker.sign(fresh("old", now - 24 * 3600 - 1, "n2")),
+             maker.sign(fresh("ahead", now + 301, "n3")),
+             maker.sign(R"({"title": "bare"})"),
+             maker.sign(R"({"title": "odd id", "sent": 1800000000, "id": "a b"})"),
+             maker.sign(R"({"title": "text time", "sent": "1800000000", "id": "n4"})"),
+         })
+      broker.publish("numbloom/news", late);
+    EXPECT_FALSE(received.wait_for(2, 0.5));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Push message dropped: already shown (id n1)",
+                       "Push message dropped: already shown (id n1)",
+                       "Push message dropped: sent more than a day ago (id n2)",
+                       "Push message dropped: sent from the future (id n3)",
+                       "Push message dropped: it carries no send time and id",
+                       "Push message dropped: it carries no send time and id",
+                       "Push message dropped: it carries no send time and id",
+                   }));
+  }
+  // The record outlives the run: a replay after a restart is dropped too.
+  log.clear();
+  options.client_id = "numbloom-test-3";
+  net::MqttPush again(received.mailbox, received.push, options,
+                      [&log](std::string_view l) { log.emplace_back(l); });
+  ASSERT_TRUE(wait_subscribed(again));
+  broker.publish("numbloom/news", news);
+  broker.publish("numbloom/news", maker.sign(fresh("later", now, "n5")));
+  ASSERT_TRUE(received.wait_for(2));
+  EXPECT_NE(received.payloads[1].find("later"), std::string::npos);
+  EXPECT_EQ(log, std::vector<std::string>{"Push message dropped: already shown (id n1)"});
+  std::remove(record.c_str());
+}
+
+TEST(PushFreshness, TheRecordIsBoundedAndKeepsTheNewest) {
+  const std::string record = ::testing::TempDir() + "numbloom_push_record_bound";
+  std::remove(record.c_str());
+  double now = 1'800'000'000;
+  std::string why;
+  {
+    net::FreshMessages fresh_messages(
+        record, [&now] { return now; }, 100);
+    for (int i = 0; i < 150; ++i) {
+      const std::string payload = fresh("x", now - 150 + i, "id" + std::to_string(i));
+      ASSERT_TRUE(fresh_messages.admit(payload, why)) << why;
+    }
+  }
+  net::FreshMessages reopened(
+      record, [&now] { return now; }, 100);
+  EXPECT_FALSE(reopened.admit(fresh("x", now - 1, "id149"), why));
+  EXPECT_EQ(why, "already shown (id id149)");
+  EXPECT_FALSE(reopened.admit(fresh("x", now - 1, "id50"), why));
+  // The oldest fell out of the full record.
+  EXPECT_TRUE(reopened.admit(fresh("x", now - 1, "id0"), why)) << why;
+  std::ifstream in(record);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_EQ(lines, 100u);
+  // A record damaged into something else is moved out of the way, never read.
+  std::remove(record.c_str());
+  ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0);
+  net::FreshMessages beside_a_fifo(record, [&now] { return now; });
+  EXPECT_TRUE(beside_a_fifo.admit(fresh("x", now, "f1"), why)) << why;
+  std::remove(record.c_str());
 }
 
 TEST(PushSignature, OnlyTheKeysOwnSignatureOverTheWholePayloadOpensAMessage) {
@@ -223,6 +326,43 @@ TEST(MqttPush, NoBrokerAddressMeansNoClientAndOneLine) {
                        [&log](std::string_view l) { log.emplace_back(l); });
   EXPECT_FALSE(client.started());
   EXPECT_EQ(log.size(), 1u);
+}
+
+// The maker's tool, run as the maker runs it: what it signs, the game takes once.
+TEST(PushMessageTool, SignsASendTimeAndAnIdThatTheGameTakesOnce) {
+  const std::string dir = ::testing::TempDir() + "numbloom_push_tool_" + std::to_string(::getpid());
+  const std::string tool = std::string(NUMBLOOM_TEST_DATA) + "/../../tools/push_message.sh";
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+  const auto run = [&dir](const std::string& args, const std::string& out) {
+    const int raw = std::system(
+        ("bash " + args + " > " + dir + "/" + out + " 2> " + dir + "/errors.txt").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  const auto read = [&dir](const std::string& name) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // A missing argument gets the usage, not a shell's complaint.
+  EXPECT_EQ(run(tool + " publish " + dir + "/key.pem", "out.txt"), 2);
+  EXPECT_NE(read("errors.txt").find("push_message.sh publish KEY.pem PAYLOAD.json"),
+            std::string::npos)
+      << read("errors.txt");
+  EXPECT_EQ(read("errors.txt").find("unbound variable"), std::string::npos);
+
+  ASSERT_EQ(run(tool + " keygen " + dir + "/key.pem", "public.txt"), 0) << read("errors.txt");
+  std::string public_key = read("public.txt");
+  public_key.erase(public_key.find_last_not_of("\n") + 1);
+  std::ofstream(dir + "/news.json") << R"({"title": "News", "alert": "New puzzles"})";
+  ASSERT_EQ(run(tool + " sign " + dir + "/key.pem " + dir + "/news.json", "message.txt"), 0)
+      << read("errors.txt");
+  std::string payload, error;
+  ASSERT_TRUE(net::open_signed_message(read("message.txt"), public_key, payload, error)) << error;
+  EXPECT_NE(payload.find(R"("title": "News", "alert": "New puzzles"})"), std::string::npos)
+      << payload;
+  net::FreshMessages fresh_messages("");
+  EXPECT_TRUE(fresh_messages.admit(payload, error)) << error << ": " << payload;
+  EXPECT_FALSE(fresh_messages.admit(payload, error));
+  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

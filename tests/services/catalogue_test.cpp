@@ -154,11 +154,12 @@ TEST(RemoteConfig, NoCatalogueBuildsNothingAndAnUnavailableServiceNeverFetches) 
 
 TEST(CatalogueParsing, MembersByExactNameMissingStringsEmptyAndBadTextsNothing) {
   auto apps = services::parse_catalogue(
-      R"({"otherapps": [{"App_Name": "x", "app_name": 7, "app_short_url": "u"}], "more": 1})");
+      R"({"otherapps": [{"App_Name": "x", "app_name": 7, "app_short_url": "https://a.org/u"}],)"
+      R"( "more": 1})");
   ASSERT_TRUE(apps);
   ASSERT_EQ(apps->otherapps.size(), 1u);
   EXPECT_EQ(apps->otherapps[0].app_name, "");
-  EXPECT_EQ(apps->otherapps[0].app_short_url, "u");
+  EXPECT_EQ(apps->otherapps[0].app_short_url, "https://a.org/u");
   EXPECT_EQ(apps->otherapps[0].app_icon_url, "");
   EXPECT_TRUE(services::parse_catalogue("{}")->otherapps.empty());
   for (const char* bad : {"", "[]", "{", R"({"otherapps": [1]})", R"({"otherapps": {}})"})
@@ -174,6 +175,23 @@ TEST(CatalogueParsing, MembersByExactNameMissingStringsEmptyAndBadTextsNothing) 
   for (Case c : {Case{"1", 1}, Case{"0", 0}, Case{"+1", 1}, Case{"-3", -3}, Case{"", {}},
                  Case{"1.0", {}}, Case{" 1", {}}, Case{"1x", {}}, Case{"99999999999999999999", {}}})
     EXPECT_EQ(services::parse_decimal(c.text), c.value) << c.text;
+}
+
+TEST(CatalogueParsing, NamesAreCleanedAndOnlyWebLinksAreKept) {
+  const auto apps = services::parse_catalogue(
+      R"j({"otherapps": [)j"
+      R"j({"app_name": "Chime\u0000box\u202e\u0007", "app_short_url": "javascript:alert(1)",)j"
+      R"j( "app_icon_url": "file:///etc/passwd"},)j"
+      R"j({"app_name": "Hum\u0085\r\nmer", "app_short_url": "HTTPS://a.org/x",)j"
+      R"j( "app_icon_url": "https://a.org/i.png"}]})j");
+  ASSERT_TRUE(apps);
+  ASSERT_EQ(apps->otherapps.size(), 2u);
+  EXPECT_EQ(apps->otherapps[0].app_name, "Chimebox");
+  EXPECT_EQ(apps->otherapps[0].app_short_url, "");
+  EXPECT_EQ(apps->otherapps[0].app_icon_url, "");
+  EXPECT_EQ(apps->otherapps[1].app_name, "Hum  mer");
+  EXPECT_EQ(apps->otherapps[1].app_short_url, "HTTPS://a.org/x");
+  EXPECT_EQ(apps->otherapps[1].app_icon_url, "https://a.org/i.png");
 }
 
 }  // namespace

@@ -52,12 +52,15 @@ with_progress() { # LIB LOG COMMAND...
   local lib=$1 log=$2 t0 pid last
   shift 2
   t0=$(date +%s)
-  "$@" >"$log" 2>&1 &
+  # A session of its own, so that an interrupt stops the whole build and not just this script.
+  setsid "$@" >"$log" 2>&1 &
   pid=$!
+  trap 'kill -- "-$pid" 2>/dev/null; exit 130' INT TERM
   while ! wait_for "$pid" 20; do
     last=$(tail -n 1 "$log" 2>/dev/null | tr -d '\r' | cut -c1-100)
     echo "deps.sh:   $lib: $(( $(date +%s) - t0 )) s, ${last:-starting}"
   done
+  trap - INT TERM
   wait "$pid"
 }
 # True once PID has ended; false after SECONDS while it still runs.

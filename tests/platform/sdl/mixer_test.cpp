@@ -80,6 +80,36 @@ TEST_F(MixerTest, SoundsOverlapAndMusicLoopsOnItsOwnChannel) {
   EXPECT_TRUE(logs.empty());
 }
 
+// The state SDL reports for the one device this process has open.
+SDL_AudioStatus device_status() {
+  for (SDL_AudioDeviceID id = 2; id < 64; ++id)
+    if (SDL_AudioStatus s = SDL_GetAudioDeviceStatus(id); s != SDL_AUDIO_STOPPED) return s;
+  return SDL_AUDIO_STOPPED;
+}
+
+TEST_F(MixerTest, TheDeviceSleepsWhileNothingSoundsAndWakesForTheNextClip) {
+  mixer.settle();
+  EXPECT_TRUE(mixer.paused());
+  EXPECT_EQ(device_status(), SDL_AUDIO_PAUSED);
+  // A clip wakes it at once, and it stays awake while anything sounds.
+  mixer.play(1, clip("a"), false);
+  EXPECT_FALSE(mixer.paused());
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  mixer.settle();
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  mixer.stop(1);
+  mixer.play(0, clip("tune"), true);
+  mixer.settle();
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  mixer.stop(0);
+  mixer.settle();
+  EXPECT_EQ(device_status(), SDL_AUDIO_PAUSED);
+  // A muted clip still runs its course (the runtime times it), so it wakes the device too.
+  mixer.set_muted(1, true);
+  mixer.play(1, clip("b"), false);
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+}
+
 TEST_F(MixerTest, MutingSilencesWithoutStopping) {
   mixer.play(0, clip("tune"), true);
   mixer.play(1, clip("a"), false);

@@ -26,7 +26,9 @@ struct Target {
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
   std::unique_ptr<Renderer> renderer;
   explicit Target(const std::string& assets) {
-    renderer = std::make_unique<Renderer>(sdl, assets, nullptr);
+    Renderer::Options options;
+    options.target = surface.get();  // as the window draws
+    renderer = std::make_unique<Renderer>(sdl, assets, nullptr, options);
   }
   ~Target() {
     renderer.reset();

@@ -1,0 +1,295 @@
+#include "platform/sdl/composite.h"
+
+#ifdef NUMBLOOM_PIXMAN
+#include <pixman.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace nb::sdl {
+
+void premultiply(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const Uint32 p = row[x], a = p >> 24;
+      if (a == 255) continue;
+      auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
+      row[x] =
+          a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
+    }
+  }
+}
+
+#ifndef NUMBLOOM_PIXMAN
+
+std::unique_ptr<Compositor> Compositor::on(SDL_Surface*) {
+  return nullptr;
+}
+
+#else
+
+namespace {
+
+struct ImageUnref {
+  void operator()(pixman_image_t* i) const {
+    if (i) pixman_image_unref(i);
+  }
+};
+using Image = std::unique_ptr<pixman_image_t, ImageUnref>;
+
+pixman_format_code_t format_of(Uint32 sdl_format) {
+  switch (sdl_format) {
+    case SDL_PIXELFORMAT_RGB888:
+      return PIXMAN_x8r8g8b8;
+    case SDL_PIXELFORMAT_ARGB8888:
+      return PIXMAN_a8r8g8b8;
+    case SDL_PIXELFORMAT_BGR888:
+      return PIXMAN_x8b8g8r8;
+    case SDL_PIXELFORMAT_ABGR8888:
+      return PIXMAN_a8b8g8r8;
+    case SDL_PIXELFORMAT_RGB565:
+      return PIXMAN_r5g6b5;
+    default:
+      return static_cast<pixman_format_code_t>(0);
+  }
+}
+
+// Premultiplied, in pixman's sixteen bits a channel.
+pixman_color_t premultiplied(Rgba8 c) {
+  auto times = [&](Uint8 v) { return static_cast<uint16_t>((v * c.a + 127) / 255 * 257); };
+  return {times(c.r), times(c.g), times(c.b), static_cast<uint16_t>(c.a * 257)};
+}
+
+Image solid_image(pixman_color_t c) {
+  return Image(pixman_image_create_solid_fill(&c));
+}
+
+pixman_fixed_t fixed(double v) {
+  return pixman_double_to_fixed(v);
+}
+
+class PixmanCompositor final : public Compositor {
+ public:
+  PixmanCompositor(SDL_Surface* target, pixman_format_code_t format)
+      : m_w(target->w), m_h(target->h) {
+    m_dst.reset(pixman_image_create_bits(format, m_w, m_h, static_cast<uint32_t*>(target->pixels),
+                                         target->pitch));
+    m_clip = {0, 0, m_w, m_h};
+  }
+  bool ok() const { return m_dst != nullptr; }
+
+  void set_clip(const SDL_Rect* clip) override {
+    const SDL_Rect whole{0, 0, m_w, m_h};
+    if (!clip) {
+      m_clip = whole;
+      pixman_image_set_clip_region32(m_dst.get(), nullptr);
+      return;
+    }
+    if (!SDL_IntersectRect(clip, &whole, &m_clip)) m_clip = {0, 0, 0, 0};
+    pixman_region32_t region;
+    pixman_region32_init_rect(&region, m_clip.x, m_clip.y, static_cast<unsigned>(m_clip.w),
+                              static_cast<unsigned>(m_clip.h));
+    pixman_image_set_clip_region32(m_dst.get(), &region);
+    pixman_region32_fini(&region);
+  }
+
+  void fill(const SDL_Rect& rect, Rgba8 colour) override {
+    SDL_Rect r;
+    if (colour.a == 0 || !SDL_IntersectRect(&rect, &m_clip, &r)) return;
+    const pixman_color_t c = premultiplied(colour);
+    const pixman_box32_t box{r.x, r.y, r.x + r.w, r.y + r.h};
+    pixman_image_fill_boxes(colour.a == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, m_dst.get(), &c, 1,
+                            &box);
+  }
+
+  void fill_quad(const SDL_FPoint corners[4], Rgba8 colour) override {
+    if (colour.a == 0 || m_clip.w <= 0) return;
+    Image src = solid_image(premultiplied(colour));
+    auto point = [&](int i) {
+      return pixman_point_fixed_t{fixed(corners[i].x), fixed(corners[i].y)};
+    };
+    const pixman_triangle_t triangles[2] = {{point(0), point(1), point(2)},
+                                            {point(0), point(2), point(3)}};
+    pixman_composite_triangles(PIXMAN_OP_OVER, src.get(), m_dst.get(), PIXMAN_a8, 0, 0, 0, 0, 2,
+                               triangles);
+  }
+
+  void draw(SDL_Surface* picture, const SDL_Rect& from, const SDL_FRect& to, double degrees,
+            SDL_FPoint pivot, bool mirror, Rgba8 colour, bool solid) override {
+    if (from.w <= 0 || from.h <= 0 || !(to.w > 0) || !(to.h > 0) || colour.a == 0 || m_clip.w <= 0)
+      return;
+    const bool opaque = solid || picture->format->format != SDL_PIXELFORMAT_ARGB8888;
+    // The part drawn is an image of its own, so filtering never reaches the texels beside it.
+    Image src(
+        pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, from.w, from.h,
+                                 reinterpret_cast<uint32_t*>(static_cast<Uint8*>(picture->pixels) +
+                                                             from.y * picture->pitch + from.x * 4),
+                                 picture->pitch));
+    if (!src) return;
+
+    SDL_Rect box;
+    // Within a pixel of its own size (the pieces of a drifting tile layer), a part is copied to
+    // the nearest whole pixel, as filtering would hardly change it and costs many times more.
+    const bool straight =
+        degrees == 0 && !mirror && std::abs(to.w - from.w) < 1 && std::abs(to.h - from.h) < 1;
+    if (straight) {
+      const SDL_Rect at{static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)),
+                        from.w, from.h};
+      if (!SDL_IntersectRect(&at, &m_clip, &box)) return;
+      composite(src.get(), colour, opaque, box, box.x - at.x, box.y - at.y);
+      return;
+    }
+
+    const double sx = to.w / from.w, sy = to.h / from.h;
+    const bool same_size = std::abs(sx - 1) < 1e-3 && std::abs(sy - 1) < 1e-3;
+    if (degrees != 0 && !(sx > 2 || sy > 2) && (!same_size || mirror)) {
+      // Turning filtered costs several times what scaling does, per pixel: the picture is scaled
+      // (and mirrored) on the fast path first, at the size drawn, and that copy is turned.
+      const int w = std::max(1, static_cast<int>(std::lround(to.w))),
+                h = std::max(1, static_cast<int>(std::lround(to.h)));
+      m_scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+      SurfacePtr scratch(SDL_CreateRGBSurfaceWithFormatFrom(m_scratch.data(), w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888));
+      Image into(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, m_scratch.data(), w * 4));
+      if (!scratch || !into) return;
+      pixman_f_transform f{};
+      f.m[0][0] = (mirror ? -1.0 : 1.0) * from.w / w;
+      f.m[0][2] = mirror ? from.w : 0;
+      f.m[1][1] = static_cast<double>(from.h) / h;
+      f.m[2][2] = 1;
+      pixman_transform t;
+      if (!pixman_transform_from_pixman_f_transform(&t, &f)) return;
+      pixman_image_set_transform(src.get(), &t);
+      pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+      pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+      pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, into.get(), 0, 0, 0, 0, 0, 0, w,
+                               h);
+      draw(scratch.get(), {0, 0, w, h}, {to.x, to.y, static_cast<float>(w), static_cast<float>(h)},
+           degrees, pivot, false, colour, solid);
+      return;
+    }
+
+    // Screen pixels back to the picture's texels: undo the turn about the pivot, then the
+    // placement, the scale and the mirroring.
+    const double a = degrees * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
+    const double px = pivot.x, py = pivot.y;
+    // x' = cs X + sn Y + ox, y' = -sn X + cs Y + oy: the point before turning.
+    const double ox = px - px * cs - py * sn, oy = py + px * sn - py * cs;
+    pixman_f_transform f{};
+    const double mx = mirror ? -1 : 1;
+    f.m[0][0] = mx * cs / sx;
+    f.m[0][1] = mx * sn / sx;
+    f.m[0][2] = mx * (ox - to.x) / sx + (mirror ? from.w : 0);
+    f.m[1][0] = -sn / sy;
+    f.m[1][1] = cs / sy;
+    f.m[1][2] = (oy - to.y) / sy;
+    f.m[2][2] = 1;
+    pixman_transform t;
+    if (!pixman_transform_from_pixman_f_transform(&t, &f)) return;
+    pixman_image_set_transform(src.get(), &t);
+    // At its own size a turned picture is sampled, not filtered: a third of the cost, and its
+    // soft edges stay soft.
+    pixman_image_set_filter(
+        src.get(), degrees != 0 && same_size ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+        nullptr, 0);
+
+    SDL_Rect reach;
+    double corner_x[4], corner_y[4];
+    if (degrees == 0) {
+      // Edges stay crisp: beyond them the picture's own edge texels, cut off by the box.
+      pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+      const int x0 = static_cast<int>(std::floor(to.x)), y0 = static_cast<int>(std::floor(to.y));
+      reach = {x0, y0, static_cast<int>(std::ceil(to.x + to.w)) - x0,
+               static_cast<int>(std::ceil(to.y + to.h)) - y0};
+    } else {
+      const double xs[4] = {to.x, to.x + to.w, to.x + to.w, to.x},
+                   ys[4] = {to.y, to.y, to.y + to.h, to.y + to.h};
+      double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+      for (int i = 0; i < 4; ++i) {
+        const double dx = xs[i] - px, dy = ys[i] - py;
+        const double X = px + dx * cs - dy * sn, Y = py + dx * sn + dy * cs;
+        corner_x[i] = X, corner_y[i] = Y;
+        x0 = std::min(x0, X), y0 = std::min(y0, Y), x1 = std::max(x1, X), y1 = std::max(y1, Y);
+      }
+      const double limit = 1 << 20;  // far outside any screen, well inside an int
+      x0 = std::clamp(std::floor(x0) - 1, -limit, limit);
+      y0 = std::clamp(std::floor(y0) - 1, -limit, limit);
+      x1 = std::clamp(std::ceil(x1) + 1, -limit, limit);
+      y1 = std::clamp(std::ceil(y1) + 1, -limit, limit);
+      reach = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+               static_cast<int>(y1 - y0)};
+    }
+    if (!SDL_IntersectRect(&reach, &m_clip, &box)) return;
+    if (degrees != 0 && (sx > 2 || sy > 2) && colour.white()) {
+      // Much enlarged, the fade to nothing past the edge texels would be a blur pixels wide:
+      // the edges come from the turned rectangle's own outline instead.
+      pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+      Image outline(pixman_image_create_bits(PIXMAN_a8, box.w, box.h, nullptr, 0));
+      if (!outline) return;
+      auto point = [&](int i) {
+        return pixman_point_fixed_t{fixed(corner_x[i] - box.x), fixed(corner_y[i] - box.y)};
+      };
+      const pixman_triangle_t triangles[2] = {{point(0), point(1), point(2)},
+                                              {point(0), point(2), point(3)}};
+      pixman_add_triangles(outline.get(), 0, 0, 2, triangles);
+      if (colour.a != 255) {
+        Image fade = solid_image({0, 0, 0, static_cast<uint16_t>(colour.a * 257)});
+        pixman_image_composite32(PIXMAN_OP_IN, fade.get(), nullptr, outline.get(), 0, 0, 0, 0, 0, 0,
+                                 box.w, box.h);
+      }
+      pixman_image_composite32(PIXMAN_OP_OVER, src.get(), outline.get(), m_dst.get(), box.x, box.y,
+                               0, 0, box.x, box.y, box.w, box.h);
+      return;
+    }
+    // Transformed, the source is addressed in screen coordinates.
+    composite(src.get(), colour, opaque && degrees == 0, box, box.x, box.y);
+  }
+
+ private:
+  // `src` over the target in `box`, starting at (`sx`, `sy`) of the source.
+  void composite(pixman_image_t* src, Rgba8 colour, bool covers, const SDL_Rect& box, int sx,
+                 int sy) {
+    if (colour.white()) {
+      Image mask;
+      if (colour.a != 255) mask = solid_image({0, 0, 0, static_cast<uint16_t>(colour.a * 257)});
+      const pixman_op_t op = covers && colour.a == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+      pixman_image_composite32(op, src, mask.get(), m_dst.get(), sx, sy, 0, 0, box.x, box.y, box.w,
+                               box.h);
+      return;
+    }
+    // A colour multiplies each channel on its own: first the target fades by the texels'
+    // coverage, then the coloured texels are added.
+    Image coverage = solid_image({0, 0, 0, static_cast<uint16_t>(colour.a * 257)});
+    pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, src, coverage.get(), m_dst.get(), sx, sy, 0, 0,
+                             box.x, box.y, box.w, box.h);
+    Image tint = solid_image(premultiplied(colour));
+    pixman_image_set_component_alpha(tint.get(), 1);
+    pixman_image_composite32(PIXMAN_OP_ADD, src, tint.get(), m_dst.get(), sx, sy, 0, 0, box.x,
+                             box.y, box.w, box.h);
+  }
+
+  void trim() override { std::vector<uint32_t>().swap(m_scratch); }
+
+  int m_w, m_h;
+  Image m_dst;
+  std::vector<uint32_t> m_scratch;  // a scaled copy about to be turned
+  SDL_Rect m_clip;
+};
+
+}  // namespace
+
+std::unique_ptr<Compositor> Compositor::on(SDL_Surface* target) {
+  if (!target || !target->pixels || SDL_MUSTLOCK(target)) return nullptr;
+  const pixman_format_code_t format = format_of(target->format->format);
+  if (!format) return nullptr;
+  auto c = std::make_unique<PixmanCompositor>(target, format);
+  if (!c->ok()) return nullptr;
+  return c;
+}
+
+#endif
+
+}  // namespace nb::sdl
