@@ -137,6 +137,8 @@ class ScrollView : public ComponentOf<ScrollView>,
 
   float position() const;
   void set_position(float position);
+  // How far the content can move, in canvas units: its width beyond the viewport's.
+  float travel() const;
   void on_begin_drag(PointerEvent&) override;
   void on_drag(PointerEvent&) override;
   void on_end_drag(PointerEvent&) override;
@@ -144,7 +146,6 @@ class ScrollView : public ComponentOf<ScrollView>,
   std::string_view type_name() const override { return "ScrollView"; }
 
  private:
-  float travel() const;
   void place(float content_x);
   float m_velocity = 0;  // canvas units per second
   bool m_dragging = false;

@@ -1,5 +1,7 @@
 #include "screens/home/home_controller.h"
 
+#include <algorithm>
+
 #include "core/audio/audio_controller.h"
 #include "core/fish/fish_anim.h"
 #include "core/frame/prefs_keys.h"
@@ -18,6 +20,14 @@ namespace {
 bool navigation_allowed() {
   auto* fish = FishAnim::instance_FishAnim.get();
   return fish && fish->fish_Bool;
+}
+
+// Left behind among the persistent objects by the first home screen of a run.
+constexpr const char* kGlideShown = "home_glide_shown";
+
+float ease_in_out(double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return static_cast<float>(t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t));
 }
 
 void show_one(const ObjRef& on, const ObjRef& off, bool first) {
@@ -43,16 +53,70 @@ void HomeController::on_start() {
   prefs.set_int(key::Addition_bool, 0);
   prefs.set_int(key::Subtraction_bool, 0);
   invoke("startPopUp", 0.7);
+  Object& persistent = engine().persistent_root();
+  if (!persistent.find_child(kGlideShown)) {
+    persistent.add_child(kGlideShown);
+    m_glide_time = 0;
+    m_glide_at = scrollRect ? scrollRect->position() : 0.f;
+    if (auto* services = AppServices::instance.get()) covers.push_back(services->oneSignal_popup);
+  }
+  show_more_cue();
 }
 
 void HomeController::on_remove() {
   if (instance.get() == this) instance = {};
 }
 
-void HomeController::on_update(double) {
+void HomeController::on_update(double dt) {
   const bool allowed = navigation_allowed();
   for (auto& b : LevelBtn)
     if (auto* button = b.get()) button->interactable = allowed;
+  glide(dt);
+  show_more_cue();
+}
+
+void HomeController::glide(double dt) {
+  auto* scroll = scrollRect.get();
+  if (m_glide_time < 0 || !scroll) return;
+  const bool moved_by_others = scroll->position() != m_glide_at;
+  if (engine().input().touch_count() > 0 || moved_by_others) {
+    m_glide_time = -1;
+    return;
+  }
+  const bool covered =
+      std::any_of(covers.begin(), covers.end(), [](const ObjRef& o) { return o && o->shown(); });
+  // The child sees the landscape for the whole pause before it moves; a panel that comes up
+  // over a glide under way takes it back to its start, to begin again once the panel has gone.
+  if (covered && m_glide_time > kGlideDelay) {
+    scroll->set_position(0);
+    m_glide_at = scroll->position();
+  }
+  m_glide_time = covered ? 0 : m_glide_time + dt;
+  const double t = m_glide_time - kGlideDelay;
+  const float out = scroll->travel() > 0 ? std::min(1.f, kGlideDistance / scroll->travel()) : 0;
+  float p = 0;
+  if (t <= 0)
+    p = 0;
+  else if (t < kGlideOut)
+    p = out * ease_in_out(t / kGlideOut);
+  else if (t < kGlideOut + kGlideStay)
+    p = out;
+  else
+    p = out * (1 - ease_in_out((t - kGlideOut - kGlideStay) / kGlideBack));
+  if (t > 0) {
+    scroll->set_position(p);
+    m_glide_at = scroll->position();
+  }
+  if (t >= kGlideOut + kGlideStay + kGlideBack)
+    m_glide_time = -1;
+  else
+    engine().request_frame();
+}
+
+void HomeController::show_more_cue() {
+  if (!more_cue) return;
+  const auto* scroll = scrollRect.get();
+  more_cue->set_shown(scroll && scroll->travel() > 0 && scroll->position() < 0.98f);
 }
 
 void HomeController::mountpos() {

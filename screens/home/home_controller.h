@@ -26,6 +26,10 @@ class HomeController : public ComponentOf<HomeController> {
   std::vector<CompRef<Button>> LevelBtn;
   CompRef<Button> music_btn, sound_btn;
   ObjRef on_music, off_music, on_sound, off_sound;
+  // The cue at the right edge that more of the landscape lies beyond, shown while it does.
+  ObjRef more_cue;
+  // Panels that hide the landscape when shown; the first-visit glide waits until none is.
+  std::vector<ObjRef> covers;
 
   void mountpos();
   void scene_change(int scene_no);
@@ -50,6 +54,13 @@ class HomeController : public ComponentOf<HomeController> {
   std::string_view type_name() const override { return "HomeController"; }
 
  private:
+  // The first home screen of a run glides along to show the next buttons and comes back; a
+  // finger on the screen, or the landscape moved by anyone else, ends it where it stands.
+  void glide(double dt);
+  void show_more_cue();
+  double m_glide_time = -1;  // seconds into the glide; negative once it has ended or never runs
+  float m_glide_at = 0;      // the position the glide last set
+
   // The music or sound setting shown on its toggle and applied to its channel.
   void show_setting(bool on, const ObjRef& on_image, const ObjRef& off_image, bool music);
   void flip_setting(std::string_view key, const ObjRef& on_image, const ObjRef& off_image,
@@ -74,6 +85,10 @@ class Canvas_match_Handler : public ComponentOf<Canvas_match_Handler> {
   void on_create() override;
   std::string_view type_name() const override { return "Canvas_match_Handler"; }
 };
+
+// The first-visit glide: a pause, out by about one button, a moment there, and back (seconds).
+inline constexpr double kGlideDelay = 1.5, kGlideOut = 1.2, kGlideStay = 0.5, kGlideBack = 1.0;
+inline constexpr float kGlideDistance = 640;  // canvas units
 
 // The more-apps button opens its panel this long after the tap.
 inline constexpr double kMoreAppsDelay = 0.3;

@@ -12,7 +12,10 @@ namespace nb::app {
 
 namespace {
 
-constexpr float kLandscapeWidth = 5760;  // three reference screens
+// Two reference screens and a bit: the six activities stand one button's width apart, so that a
+// 4:3 or 16:9 screen shows three of them whole and a 21:9 screen four.
+constexpr float kLandscapeWidth = 4160;
+constexpr float kFirstButton = 420, kButtonSpacing = 620;
 
 Object& clouds(Object& canvas, std::string name, float y, float height, float repeat, float speed,
                float alpha) {
@@ -126,8 +129,8 @@ void build_home_scene(Engine& engine, Object& root) {
   auto& scroll = viewport.add<ScrollView>();
   // A child's quick flick glides about as far again as the finger went, some one activity in
   // all; the hardest flick stops within two.
-  scroll.deceleration = 0.01f;
-  scroll.max_fling_speed = 3000;
+  scroll.deceleration = 0.005f;
+  scroll.max_fling_speed = 2400;
   Object& content = viewport.add_child("content");
   content.set_size({kLandscapeWidth, 1080});
   // Standing on the bottom edge: a taller screen shows more sky, never a gap under the hills.
@@ -154,8 +157,7 @@ void build_home_scene(Engine& engine, Object& root) {
        &HomeController::Subtraction_bool_set},
       {"Practice_btn", "Practice", "medal", scene::PracticeMenu, &HomeController::Practice_click},
   };
-  const float spacing = 760;
-  float x = -kLandscapeWidth / 2 + 1500;
+  float x = -kLandscapeWidth / 2 + kFirstButton;
   int i = 0;
   for (const Activity& a : activities) {
     Object& b = content.add_child(a.object);
@@ -175,10 +177,23 @@ void build_home_scene(Engine& engine, Object& root) {
     // An activity whose scene is not in the catalogue keeps its place but stays hidden.
     b.set_shown(scene_ready(engine, a.scene));
     home.LevelBtn.push_back(&button);
-    x += spacing;
+    x += kButtonSpacing;
     ++i;
   }
   scroll.on_change.push_back([&home](float) { home.mountpos(); });
+
+  // More lies beyond: a pointer at the right edge, over the landscape but never in a finger's way.
+  Object& cue = canvas.add_child("more_cue");
+  cue.set_anchor({1, 0.5f});
+  cue.set_anchored_position({-70, 60});
+  cue.set_size({110, 110});
+  cue.set_draw_order(30);
+  auto& disc = cue.add<Image>();
+  disc.sprite = "button_round";
+  disc.color.a = 0.85f;
+  disc.raycast = false;
+  add_picture(cue, "arrow", "play", {4, -3}, {70, 70}).get<Image>()->raycast = false;
+  home.more_cue = &cue;
 
   // Toggles in the top-left corner, over the landscape.
   Object& music = toggle(canvas, "music_btn", {110, 100}, "music_on", "music_off");
@@ -227,6 +242,7 @@ void build_home_scene(Engine& engine, Object& root) {
 
   const parental::ParentalArea area = parental::build_parental_area(canvas, gate, popup);
   add_catalogue(canvas, *area.more_list, *area.more_empty);
+  home.covers = {&gate, canvas.find_child("privacyPanel")};
   area.gate_close->add_listener([] { play_sound(&Audio_controller::Button_Clip); });
   area.gate_close->add_listener([&home] { home.close_parent(); });
   auto* settings = area.settings;

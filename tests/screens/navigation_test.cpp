@@ -1,6 +1,9 @@
 // Getting around: the intro, the fish transition, the home screen and the back sliders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "core/back/back_btn.h"
 #include "core/fish/fish_anim.h"
 #include "core/frame/prefs_keys.h"
@@ -262,7 +265,7 @@ float flick_in_activities(float pixels, Vec2 screen) {
   GameWorld game({.scene = "Home", .screen = screen});
   settle(game);
   Object& content = *game.find("content");
-  const float per_activity = 760 * content.world_scale().x;
+  const float per_activity = 620 * content.world_scale().x;
   const float x0 = content.world_position().x;
   const Vec2 from{screen.x * 0.7f, screen.y * 0.6f};
   game.driver.pointer_down(from);
@@ -285,6 +288,69 @@ TEST(Home, AChildsFlickCarriesTheLandscapeAboutOneActivity) {
     // However hard the flick, it ends within two activities.
     EXPECT_LE(flick_in_activities(600, screen), 2.f);
   }
+}
+
+TEST(Home, TheFirstScreenShowsActivitiesWholeAndACueThatMoreFollow) {
+  // 4:3, 16:9, a 19.5:9 and a 21:9 phone: three activities whole, four on the widest.
+  const struct {
+    Vec2 screen;
+    int whole;
+  } cases[] = {{{1440, 1080}, 3}, {{1920, 1080}, 3}, {{2340, 1080}, 3}, {{2520, 1080}, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.screen.x)));
+    GameWorld game({.scene = "Home", .screen = c.screen});
+    game.driver.step();
+    const Rect screen{0, 0, c.screen.x, c.screen.y};
+    int whole = 0;
+    for (const char* name : {"Counting_btn", "Compare_btn", "Arrangement_btn", "Addition_btn",
+                             "Subtraction_btn", "Practice_btn"}) {
+      const Rect r = game.find(name)->world_rect();
+      if (r.x >= 0 && r.y >= 0 && r.x + r.w <= screen.w && r.y + r.h <= screen.h) ++whole;
+    }
+    EXPECT_EQ(whole, c.whole);
+    Object& cue = *game.find("more_cue");
+    EXPECT_TRUE(cue.shown());
+    game.driver.scroll(*game.find("scrollRect")->get<ScrollView>(), 1);
+    game.driver.step();
+    EXPECT_FALSE(cue.shown());
+  }
+}
+
+TEST(Home, TheFirstVisitGlidesToTheNextActivitiesAndBackButNeverUnderAFinger) {
+  TempPrefs prefs;
+  { std::ofstream(prefs.path) << R"({"Privacy": 1})"; }
+  GameWorld game({.scene = "Home", .prefs_file = prefs.path});
+  auto& view = *game.find("scrollRect")->get<ScrollView>();
+  float widest = 0;
+  game.run_until([&] {
+    widest = std::max(widest, view.position());
+    return game.now() >= 1.4;
+  });
+  EXPECT_FLOAT_EQ(widest, 0);
+  // Out by 640 of the 2240 units the landscape travels at 16:9, and home again by 4.2 s.
+  game.run_until([&] {
+    widest = std::max(widest, view.position());
+    return game.now() >= 4.5;
+  });
+  EXPECT_NEAR(widest, 0.2857f, 0.001f);
+  EXPECT_FLOAT_EQ(view.position(), 0);
+
+  // The next visit of the same run stays put; so does a glide a finger has stopped.
+  game.engine.load_scene("Home");
+  game.run_for(3);
+  EXPECT_FLOAT_EQ(game.find("scrollRect")->get<ScrollView>()->position(), 0);
+
+  GameWorld fresh({.scene = "Home", .prefs_file = prefs.path});
+  auto& again = *fresh.find("scrollRect")->get<ScrollView>();
+  fresh.run_until([&] { return again.position() > 0.1f; });
+  fresh.driver.pointer_down({100, 900});
+  fresh.driver.step();
+  const float held = again.position();
+  fresh.run_for(1);
+  EXPECT_FLOAT_EQ(again.position(), held);
+  fresh.driver.pointer_up();
+  fresh.run_for(3);
+  EXPECT_FLOAT_EQ(again.position(), held);
 }
 
 TEST(Home, CanvasMatchLeansWithTheScreenShape) {
