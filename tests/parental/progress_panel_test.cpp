@@ -40,14 +40,15 @@ struct Sessions {
     if (at == std::string::npos) return {};
     return script.substr(at + tag.size(), script.find('\n', at) - at - tag.size());
   }
-  // Runs a script in `scene` with `seed`. Privacy is accepted, as on any day after the first.
+  // Runs a script in `scene` with `seed`; the privacy policy has been accepted before.
   void run(const std::string& scene, const std::string& seed, const std::string& script) {
     const fs::path file = dir / "session.nbs";
     std::ofstream(file) << script;
     {
       PreferenceStore store;
       store.open(prefs.string());
-      store.set_int("Privacy", 1);
+      // A script that accepts the privacy policy itself finds its panel up.
+      store.set_int("Privacy", script.find("tap privacyPolicy") == std::string::npos ? 1 : 0);
     }
     const std::string command =
         std::string("cd ") + NUMBLOOM_TEST_DATA + "/../.. && timeout 120 " + NUMBLOOM_EXE +
