@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Side-by-side desktop figures of the game and other programs under one Xvfb display.
 
-For each program, in interleaved rounds, on a fresh home folder:
+For each program, in interleaved rounds, each on a home folder of its own that it has started in once
+before (a first start, run for the settle time and closed; then the measured second start, as a
+family meets the program from its second day on):
   window      seconds from exec to the first window mapped
   first frame seconds from exec to the first picture drawn into it (X damage after the map)
   cpu %       CPU time of the process (all its threads) over the measuring span, per wall second
@@ -111,10 +113,25 @@ def rss_mb(pid):
     return 0.0
 
 
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def measure(display, command, settle, span):
     home = tempfile.mkdtemp(prefix="figures_")
     env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=home + "/data",
                XDG_CONFIG_HOME=home + "/config", XDG_CACHE_HOME=home + "/cache")
+    # The first start writes what a program keeps (settings, caches, an accepted first-run
+    # dialogue where closing it accepts); it is not measured.
+    first = subprocess.Popen(shlex.split(command), env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    time.sleep(settle)
+    stop(first)
     watch = Watch(display)
     start = time.monotonic()
     proc = subprocess.Popen(shlex.split(command), env=env, stdout=subprocess.DEVNULL,
@@ -134,11 +151,7 @@ def measure(display, command, settle, span):
             "rss MB": rss_mb(proc.pid),
         }
     finally:
-        proc.terminate()
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        stop(proc)
         watch.close()
         shutil.rmtree(home, ignore_errors=True)
     return figures
@@ -165,6 +178,9 @@ def main():
     finally:
         xvfb.terminate()
     keys = ["window s", "first frame s", "cpu %", "redraws/s", "rss MB"]
+    print(f"Second starts on a warm home folder, medians of {args.rounds} interleaved rounds, "
+          f"{args.size} Xvfb, measured {args.span:g} s after {args.settle:g} s:")
+    print()
     print("| program | " + " | ".join(keys) + " |")
     print("|---" * (len(keys) + 1) + "|")
     for name, rounds in results.items():

@@ -126,7 +126,7 @@ struct Play {
   struct Worst {
     double wall = 0, cpu = 0;
   };
-  Worst transition(int scene) {
+  Worst transition(int scene, bool paced = true) {
     auto* fish = app::FishAnim::instance_FishAnim.get();
     if (!fish) return {};
     fish->Next_Scene3(scene);
@@ -143,7 +143,7 @@ struct Play {
           std::max(worst.wall,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       next += period;
-      std::this_thread::sleep_until(next);
+      if (paced) std::this_thread::sleep_until(next);
     }
     return worst;
   }
@@ -342,6 +342,37 @@ BENCHMARK(BM_Transition)
     ->Unit(benchmark::kSecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// Resident memory at home on the software path at 1600 x 900: on start, after a tour of every
+// activity and 30 round trips to counting (each scene played a few seconds), and the peak.
+void BM_MemoryTour(benchmark::State& state) {
+  if (!have_assets(state)) return;
+  for (auto _ : state) {
+    auto play = std::make_unique<Play>(1600, 900, app::scene::Home);
+    play->play(4);
+    state.counters["home_start_MB"] = rss_mb();
+    const int tour[] = {app::scene::Counting,     app::scene::Compare,     app::scene::Arrangement,
+                        app::scene::AddSubMenu,   app::scene::PuzzleQuiz,  app::scene::Fun,
+                        app::scene::PracticeMenu, app::scene::PracticeTest};
+    for (const int scene : tour) {
+      play->transition(scene, false);
+      play->play(3);
+      play->transition(app::scene::Home, false);
+      play->play(1);
+    }
+    state.counters["home_after_tour_MB"] = rss_mb();
+    for (int i = 0; i < 30; ++i) {
+      play->transition(app::scene::Counting, false);
+      play->play(2);
+      play->transition(app::scene::Home, false);
+      play->play(1);
+    }
+    play->play(2);
+    state.counters["home_after_trips_MB"] = rss_mb();
+  }
+  state.counters["peak_rss_MB"] = bench::peak_rss_mb();
+}
+BENCHMARK(BM_MemoryTour)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The headless runner on a played counting script: each question gets the three pieces dragged to
 // the box in turn (the wrong ones go home, the right one wins), then the win panel runs its

@@ -559,8 +559,8 @@ void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
 void Renderer::draw_visible(const DrawItem& item, int out_w, int out_h) {
   if (!usable(item.rect)) return;
   if (!(item.color.a > 0)) {
-    // About to fade in, most likely.
-    prepare(item, true);
+    // About to fade in, most likely: decoded by then (a copy made now would age unused).
+    prepare(item, false);
     return;
   }
   // Off screen (a scrolled-away page, a piece flying in): no scaled copy, no drawing. A turned

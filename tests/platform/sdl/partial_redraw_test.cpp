@@ -20,28 +20,10 @@ namespace {
 
 constexpr int kW = 640, kH = 360;
 
-// A renderer kept across frames on its own target, as the window keeps one.
-struct Target {
-  SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888)};
-  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
-  std::unique_ptr<Renderer> renderer;
-  explicit Target(const std::string& assets) {
-    Renderer::Options options;
-    options.target = surface.get();  // as the window draws
-    renderer = std::make_unique<Renderer>(sdl, assets, nullptr, options);
-  }
-  ~Target() {
-    renderer.reset();
-    SDL_DestroyRenderer(sdl);
-  }
+struct Target : test::Target {
+  explicit Target(const std::string& assets) : test::Target(kW, kH, assets) {}
 };
-
-DrawItem image(std::string sprite, Rect rect) {
-  DrawItem d;
-  d.sprite = std::move(sprite);
-  d.rect = rect;
-  return d;
-}
+using test::image;
 
 // The pixels where two surfaces differ.
 int differences(const SDL_Surface* a, const SDL_Surface* b) {

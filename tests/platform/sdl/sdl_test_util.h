@@ -78,6 +78,31 @@ class TempAssets {
   std::filesystem::path m_dir;
 };
 
+// A renderer kept across frames on its own target, as the window keeps one.
+struct Target {
+  SurfacePtr surface;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<Renderer> renderer;
+  Target(int w, int h, const std::string& assets)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)),
+        sdl(SDL_CreateSoftwareRenderer(surface.get())) {
+    Renderer::Options options;
+    options.target = surface.get();  // as the window draws
+    renderer = std::make_unique<Renderer>(sdl, assets, nullptr, options);
+  }
+  ~Target() {
+    renderer.reset();
+    SDL_DestroyRenderer(sdl);
+  }
+};
+
+inline DrawItem image(std::string sprite, Rect rect) {
+  DrawItem d;
+  d.sprite = std::move(sprite);
+  d.rect = rect;
+  return d;
+}
+
 constexpr Uint32 kRed = 0xffff0000, kBlue = 0xff0000ff, kGreen = 0xff00ff00, kWhite = 0xffffffff;
 
 }  // namespace nb::sdl::test

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/sdl/composite.h"
+#include "platform/sdl/renderer.h"
+#include "tests/platform/sdl/sdl_test_util.h"
+
+namespace nb::sdl {
+namespace {
+
+using test::near;
+using test::pixel;
+using test::Rgb;
+
+struct Canvas {
+  SurfacePtr target{SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGB888)};
+  std::unique_ptr<Compositor> comp = Compositor::on(target.get());
+  explicit Canvas(Uint32 rgb) { SDL_FillRect(target.get(), nullptr, rgb); }
+};
+
+// A premultiplied picture of one texel colour (0xAARRGGBB, already premultiplied).
+SurfacePtr picture(int w, int h, Uint32 argb) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  SDL_FillRect(s.get(), nullptr, argb);
+  return s;
+}
+
+TEST(Compositor, FillsCopyAndBlendAsPremultipliedOver) {
+  Canvas c(0xffffff);
+  if (!c.comp) GTEST_SKIP() << "no compositor in this build";
+  // Half-transparent red over white, as a fill and as a picture.
+  c.comp->fill({0, 0, 10, 10}, {255, 0, 0, 128});
+  SurfacePtr half_red = picture(10, 10, 0x80800000);
+  c.comp->draw(half_red.get(), {0, 0, 10, 10}, {10, 0, 10, 10}, 0, {}, false, {});
+  // Opaque fills replace; a fade multiplies the picture's alpha.
+  c.comp->fill({20, 0, 10, 10}, {0, 0, 255, 255});
+  SurfacePtr green = picture(10, 10, 0xff00ff00);
+  c.comp->draw(green.get(), {0, 0, 10, 10}, {30, 0, 10, 10}, 0, {}, false, {255, 255, 255, 64});
+  EXPECT_TRUE(near(pixel(c.target.get(), 5, 5), {255, 127, 127}, 1));
+  EXPECT_TRUE(near(pixel(c.target.get(), 15, 5), {255, 127, 127}, 1));
+  EXPECT_TRUE(near(pixel(c.target.get(), 25, 5), {0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixel(c.target.get(), 35, 5), {191, 255, 191}, 1));
+  // Nothing outside what was drawn.
+  EXPECT_TRUE(near(pixel(c.target.get(), 5, 20), {255, 255, 255}, 0));
+}
+
+TEST(Compositor, MirrorsScalesColoursAndClips) {
+  Canvas c(0x000000);
+  if (!c.comp) GTEST_SKIP() << "no compositor in this build";
+  // Left half red, right half green, mirrored: green comes first.
+  SurfacePtr halves = picture(4, 2, 0xffff0000);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 2; x < 4; ++x)
+      reinterpret_cast<Uint32*>(static_cast<Uint8*>(halves->pixels) + y * halves->pitch)[x] =
+          0xff00ff00;
+  c.comp->draw(halves.get(), {0, 0, 4, 2}, {0, 0, 20, 10}, 0, {}, true, {});
+  EXPECT_TRUE(near(pixel(c.target.get(), 3, 5), {0, 255, 0}, 2));
+  EXPECT_TRUE(near(pixel(c.target.get(), 16, 5), {255, 0, 0}, 2));
+  // A colour multiplies each channel.
+  SurfacePtr white = picture(5, 5, 0xffffffff);
+  c.comp->draw(white.get(), {0, 0, 5, 5}, {0, 20, 5, 5}, 0, {}, false, {255, 128, 0, 255});
+  EXPECT_TRUE(near(pixel(c.target.get(), 2, 22), {255, 128, 0}, 1));
+  // Everything stays inside the clip.
+  const SDL_Rect clip{20, 20, 5, 5};
+  c.comp->set_clip(&clip);
+  c.comp->fill({0, 0, 40, 40}, {0, 0, 255, 255});
+  c.comp->set_clip(nullptr);
+  EXPECT_TRUE(near(pixel(c.target.get(), 22, 22), {0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixel(c.target.get(), 30, 30), {0, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(c.target.get(), 19, 22), {0, 0, 0}, 0));
+}
+
+TEST(Compositor, TurnsAboutThePivotClockwise) {
+  Canvas c(0x000000);
+  if (!c.comp) GTEST_SKIP() << "no compositor in this build";
+  // A 20 x 4 bar across the middle, turned a quarter about its centre, stands upright.
+  SurfacePtr bar = picture(20, 4, 0xffffffff);
+  c.comp->draw(bar.get(), {0, 0, 20, 4}, {10, 18, 20, 4}, 90, {20, 20}, false, {});
+  EXPECT_TRUE(near(pixel(c.target.get(), 20, 12), {255, 255, 255}, 8));
+  EXPECT_TRUE(near(pixel(c.target.get(), 20, 28), {255, 255, 255}, 8));
+  EXPECT_TRUE(near(pixel(c.target.get(), 12, 20), {0, 0, 0}, 0));
+  // Scaled and turned at once (the swim of a fish): the same place, twice the size.
+  Canvas d(0x000000);
+  SurfacePtr small = picture(10, 2, 0xffffffff);
+  d.comp->draw(small.get(), {0, 0, 10, 2}, {10, 18, 20, 4}, 90, {20, 20}, false, {});
+  EXPECT_TRUE(near(pixel(d.target.get(), 20, 12), {255, 255, 255}, 8));
+  EXPECT_TRUE(near(pixel(d.target.get(), 12, 20), {0, 0, 0}, 0));
+  // A turned rectangle of one colour.
+  Canvas e(0x000000);
+  const SDL_FPoint diamond[4] = {{20, 5}, {35, 20}, {20, 35}, {5, 20}};
+  e.comp->fill_quad(diamond, {255, 0, 0, 255});
+  EXPECT_TRUE(near(pixel(e.target.get(), 20, 20), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(e.target.get(), 7, 7), {0, 0, 0}, 0));
+}
+
+using test::image;
+
+TEST(RendererScenes, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
+  test::TempAssets assets;
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("cover", 8, 8, test::kBlue);
+  test::Target screen(64, 64, assets.dir());
+  Renderer& r = *screen.renderer;
+  const DrawItem red = image("red", {8, 8, 20, 20}), cover = image("cover", {0, 0, 64, 64});
+  r.set_scenes(0, -1);
+  // The cover is known to be opaque once drawn; from then on the picture under it is not drawn,
+  // but its copy at the size it will be drawn is made off the frame loop.
+  r.draw({cover});
+  r.draw({red, cover});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {0, 0, 255}, 0));
+  for (int i = 0; i < 500 && r.cached_scaled() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({red, cover});
+  }
+  EXPECT_EQ(r.cached_scaled(), 2u);
+  r.draw({red});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 0}, 0));
+  // A new scene that draws only the cover: the red copy goes with the old one.
+  r.set_scenes(1, -1);
+  r.draw({cover});
+  EXPECT_EQ(r.cached_scaled(), 1u);
+}
+
+}  // namespace
+}  // namespace nb::sdl
