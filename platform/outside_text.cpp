@@ -7,8 +7,22 @@ namespace nb {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at `at` and its code point; 0 when there is none.
-std::size_t decode(std::string_view text, std::size_t at, std::uint32_t& cp) {
+bool dropped(std::uint32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ||  // C0, DEL, C1
+         (cp >= 0x202A && cp <= 0x202E) ||           // embeddings and overrides
+         (cp >= 0x2066 && cp <= 0x2069);             // isolates
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::size_t utf8_sequence(std::string_view text, std::size_t at, std::uint32_t& cp) {
   const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char c = b(at);
   std::size_t n = 0;
@@ -36,26 +50,11 @@ std::size_t decode(std::string_view text, std::size_t at, std::uint32_t& cp) {
   return n;
 }
 
-bool dropped(std::uint32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ||  // C0, DEL, C1
-         (cp >= 0x202A && cp <= 0x202E) ||           // embeddings and overrides
-         (cp >= 0x2066 && cp <= 0x2069);             // isolates
-}
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 std::string clean_text(std::string_view text, std::size_t max_bytes) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t cp = 0;
-    const std::size_t n = decode(text, i, cp);
+    const std::size_t n = utf8_sequence(text, i, cp);
     if (n == 0) {
       ++i;  // not UTF-8: a box on the screen at best
       continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace nb {
 // boundary to at most `max_bytes`.
 inline constexpr std::size_t kMaxOutsideText = 1024;
 std::string clean_text(std::string_view text, std::size_t max_bytes = kMaxOutsideText);
+
+// The length of the well-formed UTF-8 sequence at `at` (shortest form, no surrogate), with its
+// code point; 0 when the bytes there are not one.
+std::size_t utf8_sequence(std::string_view text, std::size_t at, std::uint32_t& code_point);
 
 // The link itself when it is an http or https address with a host, of visible characters only
 // and at most 2048 bytes; empty otherwise.

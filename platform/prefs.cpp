@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/outside_text.h"
+
 namespace nb {
 
 namespace {
@@ -200,31 +202,6 @@ class PreferenceScanner {
     }
   }
 
-  // Length of the well-formed UTF-8 sequence at `at`, or 0.
-  static std::size_t utf8_length(std::string_view text, std::size_t at) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = b(at);
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 2, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 3, cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 4, cp = c & 0x07;
-    } else {
-      return 0;
-    }
-    if (at + n > text.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((b(at + k) & 0xC0) != 0x80) return 0;
-      cp = (cp << 6) | (b(at + k) & 0x3F);
-    }
-    const bool shortest = (n == 3 && cp >= 0x800) || (n == 4 && cp >= 0x10000) || n == 2;
-    if (!shortest || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-    return n;
-  }
-
   // The key as text the store can write again; false for bad escapes, lone surrogates, control
   // characters and bytes that are not UTF-8.
   static bool decode_key(std::string_view raw, std::string& out) {
@@ -233,7 +210,8 @@ class PreferenceScanner {
       const auto c = static_cast<unsigned char>(raw[k]);
       if (c < 0x20) return false;
       if (c >= 0x80) {
-        const std::size_t n = utf8_length(raw, k);
+        std::uint32_t cp = 0;
+        const std::size_t n = utf8_sequence(raw, k, cp);
         if (n == 0) return false;
         out.append(raw.substr(k, n));
         k += n;

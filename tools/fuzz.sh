@@ -9,12 +9,14 @@ out=build/fuzz
 mkdir -p "$out"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.)
 declare -A sources=(
-  [catalogue]=services/catalogue_parse.cpp
-  [push_payload]=services/push_payload.cpp
+  [catalogue]="services/catalogue_parse.cpp platform/outside_text.cpp"
+  [push_payload]="services/push_payload.cpp platform/outside_text.cpp"
   [config_document]=platform/remote_config.cpp
+  [prefs_text]="platform/prefs.cpp platform/safe_file.cpp platform/outside_text.cpp"
 )
 for target in "${!sources[@]}"; do
-  clang++ "${flags[@]}" "tests/fuzz/${target}_fuzz.cpp" "${sources[$target]}" -o "$out/$target"
+  read -ra files <<<"${sources[$target]}"
+  clang++ "${flags[@]}" "tests/fuzz/${target}_fuzz.cpp" "${files[@]}" -o "$out/$target"
   # A scratch copy: what the run finds stays out of the repository.
   corpus=$(mktemp -d)
   cp tests/fuzz/corpus/"$target"/* "$corpus"/

@@ -53,7 +53,8 @@
 //
 //   // 4. The scene (arrangement_scene.cpp): add_canvases(), add_controller<AC_Controller>(),
 //   //    piece templates from add_piece_template<Ac_Drag>(), boxes with an Ac_Drop, the win
-//   //    panel from add_win_panel(); then one line in app/catalogue/catalogue.cpp.
+//   //    panel from add_win_panel(); then its number in core/frame/scenes.h and one line in
+//   //    app/catalogue/catalogue.cpp.
 //
 // clang-format on
 //

@@ -5,8 +5,12 @@
 #include <httplib.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -14,6 +18,7 @@
 #include "platform/net/http.h"
 #include "platform/net/http_remote_config.h"
 #include "platform/sdl/image_fetch.h"
+#include "tests/platform/hostile_files.h"
 
 namespace nb::test {
 namespace {
@@ -281,6 +286,44 @@ TEST(HttpRemoteConfig, AServerCannotThrottleForMoreThanAnHour) {
   EXPECT_DOUBLE_EQ(net::retry_after_seconds("Thu, 01 Jan 1970 00:10:00 GMT", 0), 600);
   EXPECT_DOUBLE_EQ(net::retry_after_seconds("Thu, 01 Jan 1970 00:10:00 GMT", 1200), 0);
   EXPECT_DOUBLE_EQ(net::retry_after_seconds("soon", 0), -1);
+}
+
+// The copy on disk meets what the store meets: something that is not a regular file at its name
+// is moved out of the way (never read, never waited on), and a link planted at its temporary name
+// is never followed. Each case runs in a child that an alarm ends: a FIFO used to hang the start.
+TEST(HttpRemoteConfig, TheCopyOnDiskSurvivesAFifoADeviceAFolderAndPlantedLinks) {
+  LoopbackServer server;
+  const std::string dir = ::testing::TempDir() + "numbloom_cache_" + std::to_string(::getpid());
+  const std::string cache = dir + "/remote_config.json", victim = dir + "/victim";
+  for (const auto& c : hostile_files()) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(victim) << "precious";
+    c.make(cache, victim);
+    EXPECT_EXIT(
+        {
+          ::alarm(20);
+          Mailbox mailbox;
+          net::HttpRemoteConfig config(mailbox, {.url = server.url("/config"), .cache_file = cache},
+                                       {});
+          fetch_once(mailbox, config);
+          bool activated = false;
+          config.activate([&](bool) { activated = true; });
+          pump(mailbox, [&] { return activated; });
+          Mailbox again_mailbox;
+          net::HttpRemoteConfig again(again_mailbox,
+                                      {.url = server.url("/config"), .cache_file = cache}, {});
+          std::exit(std::filesystem::is_regular_file(cache) &&
+                            !std::filesystem::is_symlink(cache) &&
+                            again.get_string("ourapps_ads_1") == "x"
+                        ? 0
+                        : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.what;
+    EXPECT_EQ(read_file(victim), "precious") << c.what;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HttpRemoteConfig, SeveralFetchesInFlightEachComplete) {

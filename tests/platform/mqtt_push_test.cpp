@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "platform/net/mqtt_push.h"
 #include "platform/net/push_signature.h"
 #include "platform/trace.h"
+#include "tests/platform/hostile_files.h"
 
 extern char** environ;
 
@@ -303,6 +305,30 @@ TEST(PushSignature, OnlyTheKeysOwnSignatureOverTheWholePayloadOpensAMessage) {
   EXPECT_FALSE(net::valid_public_key(""));
   EXPECT_FALSE(net::valid_public_key("not base64!"));
   EXPECT_TRUE(net::valid_public_key(maker.public_key()));
+}
+
+TEST(MqttPush, TheClientIdSurvivesAFifoADeviceAFolderAndPlantedLinks) {
+  const std::string dir = ::testing::TempDir() + "numbloom_client_id_" + std::to_string(::getpid());
+  const std::string file = dir + "/push_client_id", victim = dir + "/victim";
+  for (const auto& c : hostile_files()) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(victim) << "precious";
+    c.make(file, victim);
+    // In a child that an alarm ends: a FIFO used to hang the start for ever.
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          const std::string first = net::stable_client_id(file);
+          const std::string second = net::stable_client_id(file);
+          std::exit(first.size() == 24 && first == second ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.what;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious") << c.what;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MqttPush, BrokerAddressesAreMqttOrMqttsWithAHostAndAPort) {
