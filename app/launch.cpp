@@ -286,6 +286,15 @@ static void add_game_commands(HeadlessDriver& driver, HeadlessDevice* device) {
           return true;
         });
   }
+  // The device's local date and time from now on ("2026-01-05T23:59:30"); the virtual clock runs
+  // on with the script's time.
+  driver.add_command("clock", [device](const std::vector<std::string>& w, std::string& error) {
+    std::int64_t local = 0;
+    if (w.size() != 2 || !parse_local_time(w[1], local))
+      return error = "usage: clock YYYY-MM-DD[THH:MM[:SS]]", false;
+    if (device) device->set_local_time(local);
+    return true;
+  });
   // What a grown-up does: read a code label and tap the digit button whose word names it.
   driver.add_command("tap-digit", [&driver](const std::vector<std::string>& w, std::string& error) {
     if (w.size() != 2) return error = "usage: tap-digit LABEL", false;

@@ -241,7 +241,12 @@ void CodeButton::code_click(int digit) {
 
 void ParentGate::close_setting() {
   show(Setting_Panel, false);
+  show(Progress_panel, false);
   Bool_False();
+}
+
+void ParentGate::open_progress() {
+  if (shown(Setting_Panel)) show(Progress_panel, true);
 }
 
 void ParentGate::Close_moreapp() {

@@ -23,6 +23,8 @@ class ParentGate : public ComponentOf<ParentGate>, public services::LinkGate {
   CompRef<Text> C_1, C_2, C_3;
   ObjRef Code_Parent;
   ObjRef Setting_Panel, Moreapp_panel;
+  // The child's progress, opened from the settings panel and closed with it.
+  ObjRef Progress_panel;
   ObjRef Exit_panel;
   ObjRef privacyPanel;
   ObjRef NoInternet_panel;
@@ -53,6 +55,7 @@ class ParentGate : public ComponentOf<ParentGate>, public services::LinkGate {
 
   // --- The panels ---
   void close_setting();
+  void open_progress();
   void Close_moreapp();
   void shareBtnClick();
   Sequence TakeSSAndShare();

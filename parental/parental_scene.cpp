@@ -5,6 +5,7 @@
 
 #include "core/audio/audio_controller.h"
 #include "core/frame/scene_parts.h"
+#include "parental/progress_panel.h"
 
 namespace nb::parental {
 
@@ -94,6 +95,10 @@ Object& left_label(Object& parent, std::string name, std::string text, float lef
                    float width, float font) {
   return label(parent, std::move(name), std::move(text), {left + width / 2, y}, width, font, kInk,
                Align::Left);
+}
+
+void show_progress(ParentGate& gate, bool shown) {
+  if (gate.Progress_panel) gate.Progress_panel->set_shown(shown);
 }
 
 template <class F>
@@ -189,6 +194,8 @@ void build_settings(Object& canvas, ParentGate& gate, ParentalArea& area) {
   area.music = &music;
   area.sound = &sound;
 
+  on_tap(icon_button(win, "progress_btn", "trophy", at(2), 130, "Progress"),
+         [&gate] { gate.open_progress(); });
   on_tap(icon_button(win, "Chimebox_link", "bell", at(3), 130, "Chimebox"),
          [&gate] { gate.Chimebox_link(); });
   on_tap(icon_button(win, "Critterhum_link", "bee", at(4), 130, "Critterhum"),
@@ -221,6 +228,70 @@ void build_settings(Object& canvas, ParentGate& gate, ParentalArea& area) {
   on_tap(afresh, [&settings] { settings.start_afresh(); });
   gate.Setting_Panel = &panel;
   area.settings = &settings;
+}
+
+// --- The progress panel ---------------------------------------------------------------------
+
+void build_progress(Object& canvas, ParentGate& gate) {
+  Object& panel = modal(canvas, "Progress_panel", 64);
+  auto& progress = panel.add<ProgressPanel>();
+  Object& win = window(panel, {1760, 1040});
+  app::add_title(win, "title", "Progress", {0, -352}, 72);
+  on_tap(icon_button(win, "close_progress", "close", {765, -425}, 120),
+         [&gate] { show_progress(gate, false); });
+  auto& view = text_button(win, "progress_view", ProgressPanel::kShowTests, {-560, -352}, {330, 84},
+                           kCalm, 36);
+  progress.view_label = view.object().find_child("label")->get<Text>();
+  on_tap(view, [&progress] { progress.switch_view(); });
+
+  // Columns: the name, seven days of bars, the totals.
+  constexpr float kNameX = -775, kFirstDayX = -355, kDayStep = 64, kTotalsX = 80;
+  constexpr float kFirstRowY = -185, kRowStep = 57;
+  Object& table = win.add_child("table");
+  table.set_stretch(true);
+  table.set_size({0, 0});
+  for (int d = 0; d < ProgressPanel::kChartDays; ++d) {
+    const float x = kFirstDayX + kDayStep * static_cast<float>(d);
+    Object& name =
+        label(table, field_name("day", static_cast<std::size_t>(d)), "", {x, -250}, kDayStep, 26);
+    progress.day_names[static_cast<std::size_t>(d)] = name.get<Text>();
+  }
+  left_label(table, "legend", "Questions a day; in green, right at the first try", kTotalsX, -250,
+             700, 26);
+  for (std::size_t i = 0; i < ProgressPanel::kRows; ++i) {
+    ProgressPanel::Row& row = progress.rows[i];
+    Object& r = table.add_child(field_name("row", i));
+    r.set_local_position({0, kFirstRowY + kRowStep * static_cast<float>(i)});
+    r.set_size({1560, kRowStep});
+    row.row = &r;
+    row.name = left_label(r, "name", "", kNameX, 0, 420, 30).get<Text>();
+    row.totals = left_label(r, "totals", "", kTotalsX, 0, 700, 26).get<Text>();
+    for (std::size_t d = 0; d < static_cast<std::size_t>(ProgressPanel::kChartDays); ++d) {
+      const float x = kFirstDayX + kDayStep * static_cast<float>(d);
+      // The day's track, so that a day without play still shows as a day.
+      app::add_picture(r, field_name("track", d), "", {x, progress.bar_base + 2}, {44, 4})
+          .get<Image>()
+          ->color = Color::rgb(214, 200, 170);
+      row.count[d] = label(r, field_name("count", d), "", {x, -16}, 60, 20).get<Text>();
+      Object& right = app::add_picture(r, field_name("first_try", d), "", {x, 0}, {40, 0});
+      right.get<Image>()->color = kGo;
+      Object& rest = app::add_picture(r, field_name("rest", d), "", {x, 0}, {40, 0});
+      rest.get<Image>()->color = Color::rgb(176, 186, 204);
+      row.first_try[d] = &right;
+      row.rest[d] = &rest;
+    }
+  }
+  progress.table = &table;
+
+  Object& empty = win.add_child("progress_empty");
+  app::add_picture(empty, "icon", "trophy", {0, -120}, {170, 170});
+  label(empty, "text", "Nothing played yet", {0, 30}, 1400, 54);
+  label(empty, "more", "Once your child plays, each activity's questions of every day appear here,",
+        {0, 110}, 1400, 34);
+  label(empty, "more2", "with how many were right at the first try, and the medals won.", {0, 160},
+        1400, 34);
+  progress.empty_note = &empty;
+  gate.Progress_panel = &panel;
 }
 
 // --- More apps, privacy, exit, no internet ----------------------------------------------------
@@ -309,6 +380,7 @@ ParentalArea build_parental_area(Object& canvas, Object& gate_panel, Object& pop
   area.gate = &gate;
   build_gate(gate_panel, popup, gate, area);
   build_settings(canvas, gate, area);
+  build_progress(canvas, gate);
   build_moreapps(canvas, gate, area);
   build_privacy(canvas, gate);
   build_exit(canvas, gate);

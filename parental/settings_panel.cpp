@@ -66,6 +66,7 @@ void SettingsPanel::start_afresh() {
   PreferenceStore& prefs = engine().prefs();
   for (const Achievement& medal : kMedals) prefs.set_int(medal.key, 0);
   for (const Achievement& hint : kHints) prefs.set_int(hint.key, 0);
+  if (auto* progress = services::Progress::instance.get()) progress->clear();
   engine().log("Settings: medals and hints cleared");
   if (label) label->set_text(kCleared);
   refresh();

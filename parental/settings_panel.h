@@ -8,6 +8,7 @@
 
 #include "core/frame/prefs_keys.h"
 #include "platform/runtime.h"
+#include "services/progress.h"
 
 namespace nb::parental {
 
@@ -28,18 +29,12 @@ inline constexpr std::array<Achievement, 7> kMedals{{
 }};
 
 // The activities' hint hands.
-inline constexpr std::array<Achievement, 10> kHints{{
-    {app::key::Count_hint, "Counting"},
-    {app::key::Comp_hint, "Compare"},
-    {app::key::AC_hint, "Order up"},
-    {app::key::DC_hint, "Order down"},
-    {app::key::AP_hint, "Add puzzle"},
-    {app::key::SP_hint, "Take-away puzzle"},
-    {app::key::AQ_hint, "Add quiz"},
-    {app::key::SQ_hint, "Take-away quiz"},
-    {app::key::AF_hint, "Add pictures"},
-    {app::key::SF_hint, "Take-away pictures"},
-}};
+inline constexpr auto kHints = [] {
+  std::array<Achievement, services::kActivities.size()> out{};
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = {services::kActivities[i].hint_key, services::kActivities[i].name};
+  return out;
+}();
 
 // The start-afresh bar at rest, and armed for its second tap.
 inline const Color kAfreshColor = Color::rgb(226, 112, 64);
@@ -58,7 +53,7 @@ class SettingsPanel : public ComponentOf<SettingsPanel> {
   // Shows what the preference store holds now.
   void refresh();
   // The first tap arms it for kArmedSeconds; only a second tap within them clears medals and
-  // hints. It disarms by itself, and when the panel closes, and says so.
+  // hints and the progress record. It disarms by itself, and when the panel closes, and says so.
   void start_afresh();
   bool armed() const { return m_armed; }
 
@@ -67,8 +62,8 @@ class SettingsPanel : public ComponentOf<SettingsPanel> {
   std::string_view type_name() const override { return "SettingsPanel"; }
 
   static constexpr const char* kAfresh = "Start afresh";
-  static constexpr const char* kConfirm = "Tap again now to clear medals and hints";
-  static constexpr const char* kCleared = "Medals and hints cleared";
+  static constexpr const char* kConfirm = "Tap again now to clear medals, hints and progress";
+  static constexpr const char* kCleared = "Medals, hints and progress cleared";
   static constexpr double kArmedSeconds = 3;
 
  private:

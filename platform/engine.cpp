@@ -14,6 +14,7 @@ Engine::Engine(Options options)
       m_headless_device(std::make_unique<HeadlessDevice>(m_trace)),
       m_sequences(std::make_unique<SequenceRunner>(&m_now, &m_frame)) {
   m_device = m_headless_device.get();
+  m_headless_device->set_elapsed([this] { return time(); });
   m_local_service_layer = std::make_unique<LocalServiceLayer>(m_mailbox, m_trace);
   m_service_layer = m_local_service_layer.get();
   m_trace.set_clock(&m_now);

@@ -6,6 +6,7 @@
 #include "core/frame/prefs_keys.h"
 #include "core/frame/scenes.h"
 #include "practice/p_pieces.h"
+#include "services/progress.h"
 
 namespace nb::practice {
 
@@ -25,30 +26,38 @@ struct Test {
   std::string_view first_question;
   std::string_view after_answer;
   std::string_view finish;
+  int medal;  // the medal a pass wins
 };
 
 constexpr int kNoLayout = -1;
 
 const Test kTests[] = {
     {&P_Controller::Count_pBool, app::key::Count_pBool, 0, 0, "Count_Que", "Count_drop_ans",
-     "count_finish"},
+     "count_finish", 0},
     {&P_Controller::Compare_pBool, app::key::Compare_pBool, 1, 1, "compare_Que", "Compare_drop_ans",
-     "compare_finish"},
+     "compare_finish", 1},
     {&P_Controller::Arrenge_pBool, app::key::Arrenge_pBool, 2, 1, "Arrange_Que", "Arr_drop_ans",
-     "Arr_finish"},
+     "Arr_finish", 2},
     {&P_Controller::Addition_pBool, app::key::Addition_pBool, 3, 2, "Addtion_Que", "Add_drop_ans",
-     "Add_finish"},
+     "Add_finish", 3},
     {&P_Controller::Subtraction_pBool, app::key::Subtraction_pBool, 3, 0, "Addtion_Que",
-     "Add_drop_ans", "Add_finish"},
-    {&P_Controller::T_F_pBool, app::key::T_F_pBool, 4, 2, "T_F_Que", "T_F_Click_ans", "T_F_finish"},
+     "Add_drop_ans", "Add_finish", 4},
+    {&P_Controller::T_F_pBool, app::key::T_F_pBool, 4, 2, "T_F_Que", "T_F_Click_ans", "T_F_finish",
+     6},
     {&P_Controller::Random_pBool, app::key::Random_pBool, kNoLayout, 1, "Random_Que",
-     "Random_drop_ans", "Random_finish"},
+     "Random_drop_ans", "Random_finish", 5},
 };
 
 const Test* running_test(const P_Controller& c) {
   for (const Test& t : kTests)
     if (c.*t.flag) return &t;
   return nullptr;
+}
+
+// The running test in the parent's progress record.
+const services::Subject* recorded_test(const P_Controller& c) {
+  const Test* t = running_test(c);
+  return t ? services::test_by_medal(t->medal) : nullptr;
 }
 
 // The random mix's question names, and the layout and question call each one asks for.
@@ -119,6 +128,7 @@ void P_Controller::on_start() {
   wrongDrop = 0;
   set_text(RightAns_txt, "0");
   set_text(WrongAns_txt, "0");
+  if (auto* progress = services::Progress::instance.get()) progress->question_begins();
   invoke(test->first_question, 0.1);
 }
 
@@ -214,6 +224,9 @@ void P_Controller::Random_finish() {
 }
 
 void P_Controller::finish(std::optional<int> medal) {
+  if (auto* progress = services::Progress::instance.get())
+    if (const services::Subject* test = recorded_test(*this))
+      progress->test_done(test->id, rightDrop == 10);
   if (rightDrop == 10) {
     if (medal) engine().prefs().set_int(app::key::Win_medal, *medal);
     refresh_counts();
@@ -252,6 +265,9 @@ void P_Controller::sceneChange() {
 
 void P_Controller::count_answer(bool right, std::string_view voice) {
   ++(right ? rightDrop : wrongDrop);
+  // One answer a question: right is right at the first try.
+  if (auto* progress = services::Progress::instance.get())
+    if (const services::Subject* test = recorded_test(*this)) progress->answered(test->id, right);
   invoke(right ? "right_ans_animation" : "wrong_ans_animation", 0.5);
   app::audio_later(right ? "RightAns_audioPlay" : voice, 0.6);
   set_drop_flags(true);

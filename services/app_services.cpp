@@ -7,6 +7,7 @@
 #include "core/frame/scene_parts.h"
 #include "platform/engine.h"
 #include "services/one_signal.h"
+#include "services/progress.h"
 
 namespace nb::app {
 
@@ -72,6 +73,7 @@ Object& add_app_services(Object& parent) {
   object.add<CanvasScaler>();
   auto& services = object.add<AppServices>();
   object.add<services::oneSignal>();
+  object.add<services::Progress>();
 
   Object& popup = object.add_child("oneSignal_popup");
   popup.set_stretch(true);

@@ -2,6 +2,7 @@
 
 #include "core/audio/audio_controller.h"
 #include "core/frame/scenes.h"
+#include "services/progress.h"
 
 namespace nb::activities {
 
@@ -77,6 +78,7 @@ void QuestionController::judge(Component& target, int& target_size, AnswerPiece&
     if (r.filled) target_size = *r.filled;
     if (rightDrop >= r.drops_to_win) {
       m_state = State::Won;
+      record_answer();
       if (!r.win_log.empty()) engine().log(r.win_log);
       app::audio_later("RightAns_audioPlay", r.praise_after);
       STOP_drag();
@@ -88,6 +90,8 @@ void QuestionController::judge(Component& target, int& target_size, AnswerPiece&
     piece.ResetPos();
     // A target that holds its piece already is no question asked: the piece only goes home.
     if (!(r.filled && target_size == *r.filled)) {
+      m_missed = true;
+      if (auto* progress = services::Progress::instance.get()) progress->moment(progress_id());
       if (!r.wrong_log.empty()) engine().log(r.wrong_log);
       const bool pair = r.wrong_drop == WrongDrop::WrongDragPair;
       if (pair)
@@ -127,6 +131,19 @@ void QuestionController::begin_question() {
   Win_Panel->set_shown(false);
   rightDrop = 0;
   m_state = State::LayingOut;
+  m_missed = false;
+  if (auto* progress = services::Progress::instance.get()) progress->question_begins();
+}
+
+std::string_view QuestionController::progress_id() const {
+  const services::Subject* subject = services::activity_by_hint(hint_key());
+  return subject ? subject->id : std::string_view{};
+}
+
+// Right at the first try: won with no wrong drop on the way, however many drops it takes.
+void QuestionController::record_answer() {
+  if (auto* progress = services::Progress::instance.get())
+    progress->answered(progress_id(), !m_missed);
 }
 
 void QuestionController::layout_done() {

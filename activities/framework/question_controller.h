@@ -221,8 +221,13 @@ class QuestionController : public Component {
 
  private:
   void freeze_row();
+  // The parent's progress record: the activity's name there, and the answer of a won question.
+  std::string_view progress_id() const;
+  void record_answer();
 
   State m_state = State::LayingOut;
+  // A wrong drop in this question.
+  bool m_missed = false;
 };
 
 // Supplies clone() for a concrete controller class.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <numbers>
 
 #ifdef __EMSCRIPTEN__
@@ -268,6 +269,18 @@ void SdlDevice::reap_children() {
             std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
     it = m_children.erase(it);
   }
+}
+
+}  // namespace nb::sdl
+
+namespace nb::sdl {
+
+// The system's clock in its own time zone: the one place the game's date comes from the wall.
+std::int64_t SdlDevice::local_seconds() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return static_cast<std::int64_t>(now);
+  return static_cast<std::int64_t>(now) + local.tm_gmtoff;
 }
 
 }  // namespace nb::sdl

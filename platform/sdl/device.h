@@ -52,6 +52,7 @@ class SdlDevice : public DeviceServices {
   bool internet_reachable() const override;
   void share_text(std::string_view subject, std::string_view text) override;
   bool launch_app(std::string_view package_id) override;
+  std::int64_t local_seconds() const override;
 
   // --- The front end's side ---
   void set_screen_size(Vec2 size) { m_screen = size; }

@@ -13,6 +13,7 @@
 #include "parental/parent_gate.h"
 #include "platform/sdl/renderer.h"
 #include "services/json_controller.h"
+#include "services/progress.h"
 #include "tests/parental/parental_world.h"
 
 namespace nb::test {
@@ -68,6 +69,22 @@ void walk(Object& o, const std::function<void(Object&)>& visit) {
   for (auto& c : o.children()) walk(*c, visit);
 }
 
+// Every subject played a lot, at the first try or not, every test taken and passed many times.
+void fill_record() {
+  auto& progress = *services::Progress::instance.get();
+  for (int i = 0; i < 1234; ++i) {
+    for (const auto& s : services::kActivities) progress.answered(s.id, i % 3 != 0);
+    if (i < 12)
+      for (const auto& s : services::kTests) progress.test_done(s.id, true);
+  }
+}
+
+Object* open_progress(ParentalWorld& w) {
+  w.open_settings();
+  w.game.driver.tap(*w.game.find("progress_btn"));
+  return w.gate().Progress_panel->find_child("window");
+}
+
 struct Panel {
   const char* name;
   bool first_start;
@@ -107,6 +124,19 @@ const Panel kPanels[] = {
        w.open("moreapp_btn");
        w.game.run_for(0.4);
        return w.gate().Moreapp_panel->find_child("window");
+     }},
+    {"progress, nothing played yet", false, [](ParentalWorld& w) { return open_progress(w); }},
+    {"progress of activities, long numbers", false,
+     [](ParentalWorld& w) {
+       fill_record();
+       return open_progress(w);
+     }},
+    {"progress of tests, long numbers", false,
+     [](ParentalWorld& w) {
+       fill_record();
+       Object* window = open_progress(w);
+       w.game.driver.tap(*w.game.find("progress_view"));
+       return window;
      }},
     {"privacy", true, [](ParentalWorld& w) { return w.gate().privacyPanel->find_child("window"); }},
     {"exit", false,
