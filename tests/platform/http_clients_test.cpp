@@ -292,6 +292,9 @@ TEST(HttpRemoteConfig, AServerCannotThrottleForMoreThanAnHour) {
 // is moved out of the way (never read, never waited on), and a link planted at its temporary name
 // is never followed. Each case runs in a child that an alarm ends: a FIFO used to hang the start.
 TEST(HttpRemoteConfig, TheCopyOnDiskSurvivesAFifoADeviceAFolderAndPlantedLinks) {
+  // The child starts afresh rather than forking beside the server's threads, which can leave a
+  // sanitizer's allocator locked in the child.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   LoopbackServer server;
   const std::string dir = ::testing::TempDir() + "numbloom_cache_" + std::to_string(::getpid());
   const std::string cache = dir + "/remote_config.json", victim = dir + "/victim";
