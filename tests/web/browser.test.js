@@ -138,7 +138,25 @@ async function reachHome(page) {
     }
     await until(page, "the privacy panel to close", 3, gone, "AcceptClick");
   }
-  return home;
+  return restingHome(page, home);
+}
+
+// The first home screen of a run glides along the landscape and back once no panel covers it
+// (about 4.2 s in all): wait until the activity button has stood still for a good second after
+// that, and take it where it rests.
+async function restingHome(page, home) {
+  const start = Date.now();
+  let last = home, still = 0;
+  while (Date.now() - start < 15000) {
+    await sleep(250);
+    const at = await inPage(page, locate, "Counting_btn");
+    if (!at) continue;
+    const moved = Math.abs(at.x - last.x) >= 0.5 || Math.abs(at.y - last.y) >= 0.5;
+    still = moved ? 0 : still + 1;
+    last = at;
+    if (Date.now() - start > 4500 && still >= 5) break;
+  }
+  return last;
 }
 
 // A fresh page at that size, on the home screen once it has settled.
