@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include "core/fish/fish_anim.h"
 #include "core/frame/prefs_keys.h"
 #include "core/frame/scenes.h"
+#include "platform/headless/driver.h"
 #include "platform/runtime.h"
 #include "platform/sdl/renderer.h"
 
@@ -39,7 +41,7 @@ namespace {
 
 constexpr Tick kRefresh = kTicksPerSecond / 60;
 // The window never sleeps longer than this when nothing at all is due.
-constexpr Tick kLongestWait = kTicksPerSecond;
+constexpr Tick kLongestWait = 10 * kTicksPerSecond;
 
 // Resident memory now, in megabytes.
 double rss_mb() {
@@ -70,9 +72,12 @@ struct Play {
   std::unique_ptr<sdl::Renderer> renderer;
   std::unique_ptr<RedrawTracker> redraw;
   long frames = 0, redraws = 0;
+  std::unique_ptr<HeadlessDriver> driver;
 
   // `returning`: a family that has played before (the privacy policy accepted), else a first start.
-  Play(int width, int height, int scene, bool returning = true) {
+  // `setup` writes more into the store before the first scene.
+  Play(int width, int height, int scene, bool returning = true,
+       const std::function<void(Engine&)>& setup = {}) {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 256 << 10);  // as the window sets it
 #endif
@@ -81,6 +86,7 @@ struct Play {
     // The hint hand would move for ever; a child who has played once no longer sees it.
     engine.prefs().set_int(app::key::Count_hint, 1);
     if (returning) engine.prefs().set_int(app::key::Privacy, 1);
+    if (setup) setup(engine);
     if (auto* device = dynamic_cast<HeadlessDevice*>(&engine.device()))
       device->set_screen_size({static_cast<float>(width), static_cast<float>(height)});
     surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
@@ -99,6 +105,7 @@ struct Play {
     engine.frame(kRefresh);
   }
   ~Play() {
+    driver.reset();
     renderer.reset();
     SDL_DestroyRenderer(sdl);
   }
@@ -149,12 +156,22 @@ struct Play {
     return worst;
   }
 
+  // A finger down and up on the shown object of that name; false when there is none.
+  bool tap(const std::string& name) {
+    if (!driver) driver = std::make_unique<HeadlessDriver>(engine);
+    std::string error;
+    Object* object = driver->resolve(name, error);
+    if (!object) return false;
+    driver->tap(*object);
+    return true;
+  }
+
   void play(double seconds) {
     const Tick end = engine.now() + ticks_from_seconds(seconds);
     Tick dt = kRefresh;
     while (engine.now() < end) {
       frame(dt);
-      dt = std::clamp(engine.quiet_ticks(), kRefresh, kLongestWait);
+      dt = std::clamp(std::min(engine.quiet_ticks(), end - engine.now()), kRefresh, kLongestWait);
     }
   }
 };
@@ -209,6 +226,87 @@ void BM_PlayCountingStill(benchmark::State& state) {
   play_scene(state, app::scene::Counting, 4, 9);
 }
 BENCHMARK(BM_PlayCountingStill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every still screen of the game at 1600 x 900, reached as a child reaches it (the scene opened,
+// choices in the store, taps on the way), once its pictures are laid out and before the idle
+// prompt: CPU time per second, frames the loop woke for and redraws (presents) per second. A
+// still screen wakes only for what is due and draws nothing.
+struct StillScreen {
+  const char* name;
+  int scene;
+  std::vector<std::pair<std::string_view, int>> prefs;
+  std::vector<const char*> taps;  // each followed by five seconds of play
+};
+
+const std::vector<StillScreen>& still_screens() {
+  using namespace app::key;
+  static const std::vector<StillScreen> screens = {
+      {"counting", app::scene::Counting, {}, {}},
+      {"compare", app::scene::Compare, {}, {}},
+      {"arrangement menu", app::scene::Arrangement, {}, {}},
+      {"order up", app::scene::Arrangement, {}, {"AC_Btn"}},
+      {"order down", app::scene::Arrangement, {}, {"DC_Btn"}},
+      {"add-sub menu", app::scene::AddSubMenu, {}, {}},
+      {"add puzzle", app::scene::PuzzleQuiz, {{Addition_bool, 1}, {Puzzle_bool, 1}}, {}},
+      {"take-away quiz", app::scene::PuzzleQuiz, {{Subtraction_bool, 1}, {Quiz_bool, 1}}, {}},
+      {"add pictures", app::scene::Fun, {{Addition_bool, 1}}, {}},
+      {"practice menu", app::scene::PracticeMenu, {}, {}},
+      {"counting test", app::scene::PracticeTest, {{Count_pBool, 1}}, {}},
+      {"compare test", app::scene::PracticeTest, {{Compare_pBool, 1}}, {}},
+      {"order test", app::scene::PracticeTest, {{Arrenge_pBool, 1}}, {}},
+      {"sums test", app::scene::PracticeTest, {{Addition_pBool, 1}}, {}},
+      {"true-false test", app::scene::PracticeTest, {{T_F_pBool, 1}}, {}},
+      {"parent gate", app::scene::Home, {}, {"setting_btn"}},
+  };
+  return screens;
+}
+
+void BM_PlayStill(benchmark::State& state) {
+  if (!have_assets(state)) return;
+  const StillScreen& still = still_screens()[static_cast<std::size_t>(state.range(0))];
+  double cpu = 0, played = 0;
+  long frames = 0, redraws = 0;
+  constexpr double kMeasured = 6;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<Play>(1600, 900, still.scene, true, [&](Engine& engine) {
+      // Every hint seen: the hand no longer moves over a returning child's screens.
+      for (auto key : {app::key::Comp_hint, app::key::AC_hint, app::key::DC_hint, app::key::AP_hint,
+                       app::key::SP_hint, app::key::AQ_hint, app::key::SQ_hint, app::key::AF_hint,
+                       app::key::SF_hint})
+        engine.prefs().set_int(key, 1);
+      for (const auto& [key, value] : still.prefs) engine.prefs().set_int(key, value);
+    });
+    play->play(3);
+    for (const char* name : still.taps) {
+      if (!play->tap(name)) {
+        state.SkipWithError((std::string("no ") + name + " to tap").c_str());
+        return;
+      }
+      play->play(5);
+    }
+    play->play(1.5);
+    const long f0 = play->frames, r0 = play->redraws;
+    state.ResumeTiming();
+    const double c0 = cpu_seconds();
+    play->play(kMeasured);
+    cpu += cpu_seconds() - c0;
+    played += kMeasured;
+    frames += play->frames - f0;
+    redraws += play->redraws - r0;
+    state.PauseTiming();
+    play.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(still.name);
+  state.counters["cpu_pct_of_core"] = 100 * cpu / played;
+  state.counters["frames_per_s"] = static_cast<double>(frames) / played;
+  state.counters["redraws_per_s"] = static_cast<double>(redraws) / played;
+}
+BENCHMARK(BM_PlayStill)
+    ->DenseRange(0, static_cast<int>(still_screens().size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // What moving the pixels of a draw list costs at this machine's memory speed: every item's
 // visible rectangle blended from a premultiplied source of the same size with a plain vectorised

@@ -2,8 +2,36 @@
 # desktop entry, metainfo with screenshots, a manual page), and the licences and notices that
 # every copy must carry.
 install(TARGETS numbloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The fonts are Debian's own: where the system has them, the game links to them rather than
+# carrying a second copy that the system's security and font updates would pass by.
+set(system_font_dir "")
+if(NOT EMSCRIPTEN)
+  foreach(dir /usr/share/fonts/truetype/andika /usr/share/fonts/truetype/fonts-sil-andika)
+    if(NOT system_font_dir AND EXISTS ${dir}/Andika-Bold.ttf AND EXISTS ${dir}/Andika-Regular.ttf)
+      set(system_font_dir ${dir})
+    endif()
+  endforeach()
+endif()
+set(system_fonts OFF)
+if(system_font_dir)
+  set(system_fonts ON)
+endif()
+option(NUMBLOOM_SYSTEM_FONTS "Link the installed fonts to the system's copies" ${system_fonts})
+if(NUMBLOOM_SYSTEM_FONTS AND NOT system_font_dir)
+  message(FATAL_ERROR "NUMBLOOM_SYSTEM_FONTS: the system has no Andika fonts (fonts-sil-andika)")
+endif()
+set(font_rule)
+if(NUMBLOOM_SYSTEM_FONTS)
+  set(font_rule PATTERN "*.ttf" EXCLUDE)
+endif()
 install(DIRECTORY ${NUMBLOOM_ASSET_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/numbloom
-        PATTERN ".stamps" EXCLUDE PATTERN ".node" EXCLUDE)
+        PATTERN ".stamps" EXCLUDE PATTERN ".node" EXCLUDE ${font_rule})
+if(NUMBLOOM_SYSTEM_FONTS)
+  install(CODE "set(system_font_dir [[${system_font_dir}]])
+                set(font_dir [[${CMAKE_INSTALL_DATADIR}/numbloom/fonts]])")
+  install(SCRIPT cmake/link_fonts.cmake)
+endif()
 if(EMSCRIPTEN)
   return()
 endif()

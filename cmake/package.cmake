@@ -13,6 +13,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${NUMBLOOM_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(NUMBLOOM_SYSTEM_FONTS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-sil-andika)
+endif()
 # The synopsis comes from the summary above; this is the long description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "A child scrolls a wide landscape, picks an activity and answers short

@@ -113,7 +113,8 @@ Tick Engine::quiet_ticks() const {
   Tick due = m_wake_at;
   if (!m_calls.empty()) due = std::min(due, m_calls.front().due);
   due = std::min(due, m_sequences->next_due());
-  if (m_updaters_stale || !m_updaters.empty()) due = std::min(due, m_now + kPollTicks);
+  // The frame after a change of the tree collects its updaters again.
+  if (m_updaters_stale) return 0;
   return due == kNever ? kNever : std::max<Tick>(due - m_now, 0);
 }
 

@@ -113,10 +113,9 @@ class Engine {
   // a scene change or load under way, a tween, a sequence waiting for a frame or a condition, a
   // requested frame, or anything that happened in the last frame (components polling in
   // on_update react to it a frame later). Otherwise the time until the next delayed call, timed
-  // wait or requested frame, at most kPollTicks while components with an on_update are live (an
-  // idle timer counts in them), and kNever when nothing at all is due.
+  // wait or requested frame, and kNever when nothing at all is due. A component whose on_update
+  // counts time (an idle timer) asks for the frame at which it will act: nothing polls.
   Tick quiet_ticks() const;
-  static constexpr Tick kPollTicks = kTicksPerSecond / 10;
 
   // --- Objects -----------------------------------------------------------------------------
   // Copies a template (object, children, components with their current field values) into

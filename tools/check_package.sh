@@ -15,7 +15,7 @@ trap 'rm -rf "$out"' EXIT
 deb=$(ls "$out"/numbloom_*.deb)
 say "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
 
-lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' | tee "$out/lintian.txt"
+lintian --tag-display-limit 0 "$deb" 2>&1 | { grep -v 'running with root privileges' || true; } | tee "$out/lintian.txt"
 ! grep -q '^E:' "$out/lintian.txt" || fail "lintian found errors"
 
 mkdir "$out/tree"

@@ -126,9 +126,14 @@ bool idle_elapsed(float& touchtime, double dt, Engine& engine, const ObjRef& win
     return false;
   }
   touchtime += static_cast<float>(dt);
-  if (touchtime <= kIdleSeconds) return false;
-  touchtime = 0;
-  return true;
+  if (touchtime > kIdleSeconds) {
+    touchtime = 0;
+    return true;
+  }
+  // Nothing polls a still screen: the frame that finds the time over is asked for, a tick late so
+  // that it is over.
+  engine.request_frame_at(engine.now() + ticks_from_seconds(kIdleSeconds - touchtime) + 1);
+  return false;
 }
 
 void menu_idle_prompt(Engine& engine) {

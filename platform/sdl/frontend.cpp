@@ -36,8 +36,11 @@ double seconds_now() {
 // The longest frame handed to the engine: after a stall (a dragged window, a debugger) the game
 // resumes as if a tenth of a second had passed, instead of jumping ahead.
 constexpr double kMaxFrameSeconds = 0.1;
-// The longest sleep when nothing at all is due.
-constexpr double kMaxWaitSeconds = 1.0;
+// The longest sleep when nothing at all is due: work done off the frame loop and input wake it
+// sooner, so this only bounds how long a finished child process of the device waits to be reaped.
+constexpr double kMaxWaitSeconds = 10.0;
+// A planned sleep this long means nothing moves on screen.
+constexpr double kIdleSeconds = 0.25;
 constexpr int kMinWidth = 480, kMinHeight = 270;
 
 Vec2 window_size(SDL_Window* w) {
@@ -246,7 +249,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
           previous < 0 ? period : std::clamp(start - previous, 0.0, wait + kMaxFrameSeconds);
       previous = start;
       engine.frame(ticks_from_seconds(dt));
-      audio.settle();
+      audio.set_scenes(engine.scene_index(), engine.coming_scene());
       if (device.quit_requested()) return false;
       device.reap_children();
       if (options.each_frame) options.each_frame();
@@ -279,6 +282,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
       const double due =
           quiet == kNever ? kMaxWaitSeconds : std::min(seconds_from_ticks(quiet), kMaxWaitSeconds);
       wait = std::max(due, period - (seconds_now() - start));
+      // A loop about to sleep a while lets a silent device close.
+      audio.settle(seconds_now(), wait >= kIdleSeconds);
       return true;
     };
 #ifdef __EMSCRIPTEN__

@@ -4,21 +4,110 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace nb::sdl {
+
+// Sounds decoded ahead of need on a thread of their own, which sleeps while there is nothing to
+// do. The frame loop takes what is done; a sound it needs that is still being decoded it waits
+// for, and one still in the queue it decodes itself.
+class MixerAudio::Loader {
+ public:
+  Loader() : m_thread([this] { work(); }) {}
+  ~Loader() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    for (auto& [asset, c] : m_done)
+      if (c) Mix_FreeChunk(c);
+  }
+
+  void add(std::string asset, std::string path) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (!m_asked.insert(asset).second) return;
+      m_jobs.emplace_back(std::move(asset), std::move(path));
+    }
+    m_wake.notify_one();
+  }
+
+  // What is done, handed over; with `asset` waited for (or decoded here) first when it was asked.
+  std::vector<std::pair<std::string, Mix_Chunk*>> take(const std::string& asset = {}) {
+    std::unique_lock lock(m_mutex);
+    if (!asset.empty() && m_asked.count(asset)) {
+      auto queued = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                 [&](const auto& job) { return job.first == asset; });
+      if (queued != m_jobs.end()) {
+        const std::string path = queued->second;
+        m_jobs.erase(queued);
+        lock.unlock();
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        lock.lock();
+        m_done.emplace_back(asset, c);
+      } else {
+        m_finished.wait(lock, [&] {
+          return std::any_of(m_done.begin(), m_done.end(),
+                             [&](const auto& d) { return d.first == asset; });
+        });
+      }
+    }
+    auto out = std::move(m_done);
+    m_done.clear();
+    for (const auto& d : out) m_asked.erase(d.first);
+    return out;
+  }
+
+  // Nothing queued or being decoded: the device may close.
+  bool idle() {
+    std::lock_guard lock(m_mutex);
+    return m_asked.size() == m_done.size();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::unique_lock lock(m_mutex);
+      m_wake.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
+      if (m_stop) return;
+      auto [asset, path] = std::move(m_jobs.front());
+      m_jobs.pop_front();
+      lock.unlock();
+      Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+      lock.lock();
+      m_done.emplace_back(std::move(asset), c);
+      lock.unlock();
+      m_finished.notify_all();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake, m_finished;
+  std::deque<std::pair<std::string, std::string>> m_jobs;  // asset, path
+  std::vector<std::pair<std::string, Mix_Chunk*>> m_done;
+  std::set<std::string> m_asked;  // queued, being decoded or done, and not yet taken
+  bool m_stop = false;
+  std::thread m_thread;
+};
 
 MixerAudio::MixerAudio(std::string assets_dir, std::function<void(std::string_view)> log)
     : m_assets(std::move(assets_dir)), m_log(std::move(log)) {}
 
 MixerAudio::~MixerAudio() {
+  m_loader.reset();
   if (m_open) {
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
+    if (!m_asleep) {
+      Mix_HaltMusic();
+      Mix_HaltChannel(-1);
+    }
     for (auto& [asset, m] : m_music)
       if (m) Mix_FreeMusic(m);
     for (auto& [asset, c] : m_chunks)
       if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
+    if (!m_asleep) Mix_CloseAudio();
     Mix_Quit();
   }
   if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -40,12 +129,30 @@ bool MixerAudio::open(std::string& error) {
     return false;
   }
   m_open = true;
+  configure();
+  return true;
+}
+
+void MixerAudio::configure() {
   // SDL_mixer does not say which device it opened; it is the one of this process that plays.
+  m_device = 0;
   for (SDL_AudioDeviceID id = 2; id < 64 && !m_device; ++id)
     if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) m_device = id;
+  m_paused = false;
   Mix_AllocateChannels(kSoundChannels);
   Mix_GroupChannels(0, kSoundChannels - 1, kSoundGroup);
-  return true;
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&frequency, &format, &channels);
+  // Decoded sounds are in the device's format: another one makes them noise.
+  if (m_frequency && (frequency != m_frequency || format != m_format || channels != m_channels)) {
+    for (auto& [asset, c] : m_chunks)
+      if (c) Mix_FreeChunk(c);
+    m_chunks.clear();
+  }
+  m_frequency = frequency, m_format = format, m_channels = channels;
+  Mix_VolumeMusic(music_volume());
+  apply_sound_volumes();
 }
 
 std::string MixerAudio::path_of(const std::string& asset) const {
@@ -56,8 +163,24 @@ void MixerAudio::report_missing(const std::string& asset, const char* why) {
   if (m_log) m_log("Missing sound \"" + asset + "\" (" + path_of(asset) + "), silent: " + why);
 }
 
+void MixerAudio::take_loaded() {
+  if (!m_loader) return;
+  keep_loaded(m_loader->take());
+}
+
+void MixerAudio::keep_loaded(std::vector<std::pair<std::string, Mix_Chunk*>> loaded) {
+  // A sound that failed ahead is tried again when played, and reported then.
+  for (auto& [asset, c] : loaded)
+    if (c && !m_chunks.try_emplace(asset, c).second) Mix_FreeChunk(c);
+}
+
 Mix_Chunk* MixerAudio::chunk(const std::string& asset) {
+  m_scene_sounds[m_shown].insert(asset);
   if (auto it = m_chunks.find(asset); it != m_chunks.end()) return it->second;
+  if (m_loader) {
+    keep_loaded(m_loader->take(asset));
+    if (auto it = m_chunks.find(asset); it != m_chunks.end()) return it->second;
+  }
   Mix_Chunk* c = Mix_LoadWAV(path_of(asset).c_str());
   if (!c) report_missing(asset, Mix_GetError());
   return m_chunks[asset] = c;
@@ -72,35 +195,98 @@ Mix_Music* MixerAudio::music(const std::string& asset) {
   return m_music[asset] = m;
 }
 
-void MixerAudio::settle() {
-  if (!m_open || !m_device || m_paused || Mix_Playing(-1) > 0 || Mix_PlayingMusic()) return;
-  SDL_PauseAudioDevice(m_device, 1);
-  m_paused = true;
+bool MixerAudio::sounding() const {
+  return Mix_Playing(-1) > 0 || (Mix_PlayingMusic() && !Mix_PausedMusic());
+}
+
+void MixerAudio::settle(double now_seconds, bool idle) {
+  if (!m_open || m_asleep) return;
+  take_loaded();
+  if (sounding()) {
+    m_silent_since = -1;
+    if (m_sweep) sweep();
+    return;
+  }
+  if (m_sweep) sweep();
+  if (m_device && !m_paused) {
+    SDL_PauseAudioDevice(m_device, 1);
+    m_paused = true;
+  }
+  if (m_silent_since < 0) m_silent_since = now_seconds;
+#ifndef __EMSCRIPTEN__
+  // A page's audio may restart only at a touch, so there it stays open, paused.
+  if (idle && now_seconds - m_silent_since >= kSleepAfterSeconds && (!m_loader || m_loader->idle()))
+    sleep();
+#else
+  (void)idle;
+#endif
+}
+
+void MixerAudio::sleep() {
+  if (!m_track.empty())
+    if (auto it = m_music.find(m_track); it != m_music.end() && it->second)
+      m_track_at = std::max(0.0, Mix_GetMusicPosition(it->second));
+  Mix_HaltMusic();
+  // Streamed tracks hold decoder state tied to the open device; they are opened again.
+  for (auto& [asset, m] : m_music)
+    if (m) Mix_FreeMusic(m);
+  m_music.clear();
+  Mix_CloseAudio();
+  m_asleep = true;
+  m_device = 0;
+  m_paused = false;
 }
 
 void MixerAudio::wake() {
+  m_silent_since = -1;
+  if (m_asleep) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      if (m_log) m_log(std::string("The audio device did not open again: ") + Mix_GetError());
+      return;
+    }
+    m_asleep = false;
+    configure();
+    start_track();
+    return;
+  }
   if (!m_paused) return;
   SDL_PauseAudioDevice(m_device, 0);
   m_paused = false;
 }
 
+void MixerAudio::start_track() {
+  Mix_Music* m = m_track.empty() ? nullptr : music(m_track);
+  if (!m) return;
+  Mix_VolumeMusic(music_volume());
+  Mix_PlayMusic(m, m_track_loops ? -1 : 1);
+  if (m_track_at > 0) Mix_SetMusicPosition(m_track_at);
+  if (m_music_muted) Mix_PauseMusic();
+}
+
 void MixerAudio::play(int channel, const Clip& clip, bool loop) {
   if (!m_open || !clip.valid()) return;
   if (channel == 0) {
-    Mix_Music* m = music(clip.asset);
-    if (!m) return;
+    m_track = clip.asset;
+    m_track_loops = loop;
+    m_track_at = 0;
+    // Muted music waits for the unmuting, with no device awake for it.
+    if (m_asleep && m_music_muted) return;
+    if (m_asleep) {
+      wake();
+      return;
+    }
     wake();
-    Mix_VolumeMusic(music_volume());
-    Mix_PlayMusic(m, loop ? -1 : 1);
+    start_track();
     return;
   }
+  wake();
+  if (m_asleep) return;
   Mix_Chunk* c = chunk(clip.asset);
   if (!c) return;
   int ch = Mix_GroupAvailable(kSoundGroup);
   // All busy: the oldest clip gives way, as a new voice line matters more than the tail of one.
   if (ch < 0) ch = Mix_GroupOldest(kSoundGroup);
   if (ch < 0) return;
-  wake();
   m_voice[static_cast<std::size_t>(ch)] = clip.voice;
   Mix_Volume(ch, sound_volume(ch));
   Mix_PlayChannel(ch, c, loop ? -1 : 0);
@@ -108,16 +294,33 @@ void MixerAudio::play(int channel, const Clip& clip, bool loop) {
 
 void MixerAudio::stop(int channel) {
   if (!m_open) return;
-  if (channel == 0)
-    Mix_HaltMusic();
-  else
+  if (channel == 0) {
+    m_track.clear();
+    if (!m_asleep) Mix_HaltMusic();
+  } else if (!m_asleep) {
     Mix_HaltGroup(kSoundGroup);
+  }
 }
 
 void MixerAudio::set_muted(int channel, bool muted) {
   if (channel == 0) {
     m_music_muted = muted;
-    if (m_open) Mix_VolumeMusic(music_volume());
+    if (!m_open) return;
+    if (!muted && m_asleep && !m_track.empty()) {
+      wake();  // which starts the track where it was
+      return;
+    }
+    if (m_asleep) return;
+    Mix_VolumeMusic(music_volume());
+    if (muted) {
+      Mix_PauseMusic();
+    } else if (Mix_PausedMusic()) {
+      wake();
+      Mix_ResumeMusic();
+    } else if (!Mix_PlayingMusic() && !m_track.empty()) {
+      wake();
+      start_track();
+    }
     return;
   }
   m_sound_muted = muted;
@@ -126,7 +329,7 @@ void MixerAudio::set_muted(int channel, bool muted) {
 
 void MixerAudio::set_duck_gain(float gain) {
   m_duck_gain = std::clamp(gain, 0.f, 1.f);
-  if (!m_open) return;
+  if (!m_open || m_asleep) return;
   Mix_VolumeMusic(music_volume());
   apply_sound_volumes();
 }
@@ -142,8 +345,63 @@ int MixerAudio::music_volume() const {
 }
 
 void MixerAudio::apply_sound_volumes() {
-  if (m_open)
+  if (m_open && !m_asleep)
     for (int ch = 0; ch < kSoundChannels; ++ch) Mix_Volume(ch, sound_volume(ch));
+}
+
+void MixerAudio::set_scenes(int shown, int coming) {
+  if (shown != m_shown) {
+    // The first scene seen has nothing to give back yet.
+    m_sweep = m_shown >= 0 || !m_chunks.empty();
+    m_shown = shown;
+  }
+  if (coming == m_coming) return;
+  m_coming = coming;
+#ifndef __EMSCRIPTEN__
+  // Decoding needs the device's format, so nothing is decoded ahead while it sleeps.
+  if (coming < 0 || coming == shown || !m_open || m_asleep) return;
+  auto it = m_scene_sounds.find(coming);
+  if (it == m_scene_sounds.end()) return;
+  for (const std::string& asset : it->second) {
+    if (m_chunks.count(asset)) continue;
+    if (!m_loader) m_loader = std::make_unique<Loader>();
+    m_loader->add(asset, path_of(asset));
+  }
+#endif
+}
+
+void MixerAudio::sweep() {
+  const auto& keep = m_scene_sounds[m_shown];
+  std::set<const Mix_Chunk*> busy;
+  if (!m_asleep)
+    for (int ch = 0; ch < kSoundChannels; ++ch)
+      if (Mix_Playing(ch)) busy.insert(Mix_GetChunk(ch));
+  bool left = false;
+  for (auto it = m_chunks.begin(); it != m_chunks.end();) {
+    // Known-missing sounds stay known, so that each is reported once.
+    if (!it->second || keep.count(it->first)) {
+      ++it;
+    } else if (busy.count(it->second)) {
+      left = true;
+      ++it;
+    } else {
+      Mix_FreeChunk(it->second);
+      it = m_chunks.erase(it);
+    }
+  }
+  m_sweep = left;
+}
+
+std::size_t MixerAudio::sounds_held() const {
+  return static_cast<std::size_t>(
+      std::count_if(m_chunks.begin(), m_chunks.end(), [](const auto& c) { return c.second; }));
+}
+
+std::size_t MixerAudio::sound_bytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [asset, c] : m_chunks)
+    if (c) bytes += c->alen;
+  return bytes;
 }
 
 }  // namespace nb::sdl

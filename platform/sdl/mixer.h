@@ -6,10 +6,18 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/audio.h"
 
@@ -19,6 +27,9 @@ class MixerAudio : public AudioBackend {
  public:
   static constexpr int kSoundChannels = 16;
   static constexpr int kSoundGroup = 1;
+  // Silence this long on a screen that waits for nothing closes the device, so that its thread
+  // goes too; the next clip opens it again.
+  static constexpr double kSleepAfterSeconds = 2;
 
   MixerAudio(std::string assets_dir, std::function<void(std::string_view)> log);
   ~MixerAudio() override;
@@ -31,15 +42,30 @@ class MixerAudio : public AudioBackend {
 
   void play(int channel, const Clip& clip, bool loop) override;
   void stop(int channel) override;
+  // Muted music is paused, not mixed at no volume, and resumes where it was.
   void set_muted(int channel, bool muted) override;
   // The music and every mixer channel that plays an effect follow the gain; voices stay full.
   void set_duck_gain(float gain) override;
-  // Once a frame: while nothing sounds the device is paused, so that no silence is mixed; the
-  // next clip resumes it. Pausing after the last clip has ended cannot click.
-  void settle();
+  // Once a frame, with the front end's clock: while nothing sounds the device is paused, so that
+  // no silence is mixed; after kSleepAfterSeconds of it, when the frame loop is `idle` (about to
+  // sleep, so the wait for the device's thread stalls nothing), the device is closed. The next
+  // clip resumes or reopens it. Pausing after the last clip has ended cannot click.
+  void settle(double now_seconds, bool idle);
   bool paused() const { return m_paused; }
+  // The device is closed for the silence; its thread is gone.
+  bool asleep() const { return m_asleep; }
+
+  // The scene shown and the one on its way (-1: none), once a frame. What a scene played is
+  // remembered; when a scene is on its way its sounds are decoded ahead, off the frame loop, and
+  // when it is shown the sounds it did not play before are released (once silent).
+  void set_scenes(int shown, int coming);
+  // Decoded sounds held now, and their bytes.
+  std::size_t sounds_held() const;
+  std::size_t sound_bytes() const;
 
  private:
+  class Loader;
+
   // The volume a mixer channel plays at, and the music's.
   int sound_volume(int ch) const;
   int music_volume() const;
@@ -49,6 +75,17 @@ class MixerAudio : public AudioBackend {
   Mix_Music* music(const std::string& asset);
   std::string path_of(const std::string& asset) const;
   void report_missing(const std::string& asset, const char* why);
+  // Mixer set-up after the device opens, each time.
+  void configure();
+  void wake();
+  void sleep();
+  bool sounding() const;
+  // Frees the decoded sounds the shown scene did not play, but none that is sounding.
+  void sweep();
+  void take_loaded();
+  void keep_loaded(std::vector<std::pair<std::string, Mix_Chunk*>> loaded);
+  // Plays the music channel's track, from where it was, paused while muted.
+  void start_track();
 
   std::string m_assets;
   std::function<void(std::string_view)> m_log;
@@ -62,7 +99,19 @@ class MixerAudio : public AudioBackend {
   std::map<std::string, Mix_Music*> m_music;
   SDL_AudioDeviceID m_device = 0;  // the one SDL_mixer opened (0: not known)
   bool m_paused = false;
-  void wake();
+  bool m_asleep = false;
+  double m_silent_since = -1;  // front end seconds; -1 while something sounds
+  int m_frequency = 0, m_channels = 0;
+  Uint16 m_format = 0;
+  // The track the music channel plays (empty: none), and where it was when the device slept.
+  std::string m_track;
+  bool m_track_loops = false;
+  double m_track_at = 0;
+  // Per scene, the sounds it played.
+  std::map<int, std::set<std::string>> m_scene_sounds;
+  int m_shown = -1, m_coming = -1;
+  bool m_sweep = false;
+  std::unique_ptr<Loader> m_loader;
 };
 
 }  // namespace nb::sdl

@@ -83,8 +83,7 @@ void HomeController::glide(double dt) {
     m_glide_time = -1;
     return;
   }
-  const bool covered =
-      std::any_of(covers.begin(), covers.end(), [](const ObjRef& o) { return o && o->shown(); });
+  const bool covered = this->covered();
   // The child sees the landscape for the whole pause before it moves; a panel that comes up
   // over a glide under way takes it back to its start, to begin again once the panel has gone.
   if (covered && m_glide_time > kGlideDelay) {
@@ -107,10 +106,19 @@ void HomeController::glide(double dt) {
     scroll->set_position(p);
     m_glide_at = scroll->position();
   }
-  if (t >= kGlideOut + kGlideStay + kGlideBack)
+  if (t >= kGlideOut + kGlideStay + kGlideBack) {
     m_glide_time = -1;
-  else
+  } else if (t >= 0) {
     engine().request_frame();
+  } else if (!covered) {
+    // The pause before it. Under a panel nothing is asked: the panel going changes the tree,
+    // which brings the next frame.
+    engine().request_frame_at(engine().now() + ticks_from_seconds(-t));
+  }
+}
+
+bool HomeController::covered() const {
+  return std::any_of(covers.begin(), covers.end(), [](const ObjRef& o) { return o && o->shown(); });
 }
 
 void HomeController::show_more_cue() {
@@ -248,13 +256,18 @@ void cloudMove::on_update(double) {
   const Rect rect = object().world_rect();
   const Vec2 tile{image->uv_repeat.x > 0 ? rect.w / image->uv_repeat.x : 0,
                   image->uv_repeat.y > 0 ? rect.h / image->uv_repeat.y : 0};
-  const double t = engine().time();
+  // The frame after a cover went spans the time it was up: that is not drifted.
+  if (m_covered) m_rested += engine().frame_ticks();
+  const auto* home = HomeController::instance.get();
+  m_covered = home && home->covered();
+  if (m_covered) return;
+  const double t = seconds_from_ticks(engine().now() - m_rested);
   Tick next = kNever;
   auto drift = [&](float speed, float tile_px) -> float {
     const double pixels_per_second = std::abs(speed) * tile_px;
     if (!(pixels_per_second > 0) || !(tile_px >= 1)) return static_cast<float>(t * speed);
     const double moved = std::floor(t * pixels_per_second);
-    next = std::min(next, ticks_from_seconds((moved + 1) / pixels_per_second));
+    next = std::min(next, m_rested + ticks_from_seconds((moved + 1) / pixels_per_second));
     return static_cast<float>((speed < 0 ? -moved : moved) / tile_px);
   };
   image->uv_offset = {drift(cloudSpeed, tile.x), drift(cloudSpeed_y, tile.y)};

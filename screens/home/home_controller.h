@@ -31,6 +31,8 @@ class HomeController : public ComponentOf<HomeController> {
   // Panels that hide the landscape when shown; the first-visit glide waits until none is.
   std::vector<ObjRef> covers;
 
+  // One of the covers is up.
+  bool covered() const;
   void mountpos();
   void scene_change(int scene_no);
   void adition_bool_set();
@@ -70,6 +72,8 @@ class HomeController : public ComponentOf<HomeController> {
 };
 
 // Drifts a cloud image's repeating texture: offset = time since start x speed, in texture widths.
+// The clouds rest while a panel covers the landscape, so that a panel is a still screen, and go on
+// from where they were.
 class cloudMove : public ComponentOf<cloudMove> {
  public:
   float cloudSpeed = 0;
@@ -77,6 +81,10 @@ class cloudMove : public ComponentOf<cloudMove> {
 
   void on_update(double dt) override;
   std::string_view type_name() const override { return "cloudMove"; }
+
+ private:
+  Tick m_rested = 0;  // time they stood still under a cover
+  bool m_covered = false;
 };
 
 // Leans the canvas scaler towards fitting the height on wide screens and the width on narrow ones.

@@ -207,7 +207,9 @@ void build_home_scene(Engine& engine, Object& root) {
   music.get<Button>()->add_listener([&home] { home.BGMusic_Btn_Click(); });
   sound.get<Button>()->add_listener([&home] { home.Sound_Btn_Click(); });
 
-  // Grown-up buttons, and the parental area they lead to.
+  // Grown-up buttons, and the parental area they lead to: drawn no larger than the toggles, so
+  // that they do not call to a child, but each in a touch area a grown-up's finger finds (48 dp
+  // on a 4:3 phone, where a unit is 0.76 px), side by side in the top-right corner.
   const char* grown_up[][2] = {{"setting_btn", "gear"},
                                {"share_btn", "share"},
                                {"rate_btn", "star_rate"},
@@ -215,15 +217,20 @@ void build_home_scene(Engine& engine, Object& root) {
   void (HomeController::*grown_up_ops[])() = {
       &HomeController::Setting_Btn_Click, &HomeController::Share_Btn_Click,
       &HomeController::rate_Btn_Click, &HomeController::Moreapp_Btn_Click};
+  constexpr float kGrownUpTouch = 176, kGrownUpStep = 184;
   float gx = -110;
   for (std::size_t i = 0; i < 4; ++i) {
     Object& b = toggle(canvas, grown_up[i][0], {0, 0}, grown_up[i][1], grown_up[i][1]);
     b.set_anchor({1, 0});
     b.set_anchored_position({gx, 100});
+    // Invisible, but it takes the finger around the plate for the button, which looks pressed.
+    Object& reach = add_picture(b, "reach", "", {0, 0}, {kGrownUpTouch, kGrownUpTouch}, true);
+    reach.get<Image>()->color.a = 0;
+    reach.set_sibling_index(0);
     auto op = grown_up_ops[i];
     b.get<Button>()->add_listener([] { play_sound(&Audio_controller::Button_Clip); });
     b.get<Button>()->add_listener([&home, op] { (home.*op)(); });
-    gx -= 170;
+    gx -= kGrownUpStep;
   }
   home.setting_btn = canvas.find_child("setting_btn");
   home.share_btn = canvas.find_child("share_btn");

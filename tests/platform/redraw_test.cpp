@@ -260,8 +260,8 @@ TEST(Redraw, EachKindOfPendingWorkSetsHowLongTheEngineMaySleep) {
        },
        0},
       {"a frame asked for later", [](World&, Object& o) { o.add<Mover>(); }, 360'000},
-      {"a component that updates every frame", [](World&, Object& o) { o.add<Counter>(); },
-       Engine::kPollTicks},
+      // It asks for a frame when it has one to act in; nothing polls it.
+      {"a component that updates every frame", [](World&, Object& o) { o.add<Counter>(); }, kNever},
       {"a touch",
        [](World& w, Object&) {
          w.engine.input().pointer_down(0, {5, 5});

@@ -57,13 +57,27 @@ after(async () => {
   if (site) await new Promise((r) => site.server.close(r));
 });
 
+// A picture decoded by the browser's own decoder onto a canvas of its size: the drawing context.
+// It runs in the page, where every function given to `inPage` may call it.
+async function canvasOf(src) {
+  const img = new Image();
+  img.src = src;
+  await img.decode();
+  const c = document.createElement("canvas");
+  c.width = img.width;
+  c.height = img.height;
+  const g = c.getContext("2d");
+  g.drawImage(img, 0, 0);
+  return g;
+}
+
 // Runs `fn(...args)` in the page as the page's own script would, without the user gesture that
 // puppeteer's evaluate lends to what it runs: under the autoplay rule that alone would let the
 // sound start before the first touch.
 async function inPage(page, fn, ...args) {
   const cdp = page.cdp || (page.cdp = await page.createCDPSession());
   const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", {
-    expression: `(${fn})(...${JSON.stringify(args)})`,
+    expression: `(() => { const canvasOf = ${canvasOf}; return (${fn})(...${JSON.stringify(args)}); })()`,
     returnByValue: true,
     awaitPromise: true,
     userGesture: false,
@@ -177,14 +191,8 @@ function checkHomePicture(shot) {
 // Colour statistics of a screenshot, worked out by the browser's own image decoder.
 async function pictureStats(page, png) {
   return inPage(page, async (data) => {
-    const img = new Image();
-    img.src = "data:image/png;base64," + data;
-    await img.decode();
-    const c = document.createElement("canvas");
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext("2d");
-    g.drawImage(img, 0, 0);
+    const g = await canvasOf("data:image/png;base64," + data);
+    const c = g.canvas;
     const px = g.getImageData(0, 0, c.width, c.height).data;
     const colours = new Set();
     const band = (y0, y1, test) => {
@@ -416,15 +424,8 @@ test("the page is installable, with a manifest that matches the loading screen",
   const icons = await inPage(page, async (list) => {
     const out = [];
     for (const icon of list) {
-      const img = new Image();
-      img.src = icon.src;
-      await img.decode();
-      const c = document.createElement("canvas");
-      c.width = img.width;
-      c.height = img.height;
-      const g = c.getContext("2d");
-      g.drawImage(img, 0, 0);
-      out.push({ size: `${img.width}x${img.height}`, purpose: icon.purpose, cornerAlpha: g.getImageData(0, 0, 1, 1).data[3] });
+      const g = await canvasOf(icon.src);
+      out.push({ size: `${g.canvas.width}x${g.canvas.height}`, purpose: icon.purpose, cornerAlpha: g.getImageData(0, 0, 1, 1).data[3] });
     }
     return out;
   }, manifest.icons);

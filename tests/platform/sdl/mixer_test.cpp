@@ -88,26 +88,101 @@ SDL_AudioStatus device_status() {
 }
 
 TEST_F(MixerTest, TheDeviceSleepsWhileNothingSoundsAndWakesForTheNextClip) {
-  mixer.settle();
+  mixer.settle(0, false);
   EXPECT_TRUE(mixer.paused());
   EXPECT_EQ(device_status(), SDL_AUDIO_PAUSED);
   // A clip wakes it at once, and it stays awake while anything sounds.
   mixer.play(1, clip("a"), false);
   EXPECT_FALSE(mixer.paused());
   EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
-  mixer.settle();
+  mixer.settle(0, false);
   EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
   mixer.stop(1);
   mixer.play(0, clip("tune"), true);
-  mixer.settle();
+  mixer.settle(0, false);
   EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
   mixer.stop(0);
-  mixer.settle();
+  mixer.settle(0, false);
   EXPECT_EQ(device_status(), SDL_AUDIO_PAUSED);
   // A muted clip still runs its course (the runtime times it), so it wakes the device too.
   mixer.set_muted(1, true);
   mixer.play(1, clip("b"), false);
   EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+}
+
+TEST_F(MixerTest, ALongSilenceOnAStillScreenClosesTheDeviceAndTheNextClipOpensIt) {
+  mixer.play(0, clip("tune"), true);
+  // Muted music is paused, so nothing at all is mixed.
+  mixer.set_muted(0, true);
+  EXPECT_EQ(Mix_PausedMusic(), 1);
+  mixer.settle(10, true);
+  EXPECT_TRUE(mixer.paused());
+  // Not before the silence has lasted, and not while the frame loop has work to show.
+  mixer.settle(11.9, true);
+  EXPECT_FALSE(mixer.asleep());
+  mixer.settle(13, false);
+  EXPECT_FALSE(mixer.asleep());
+  mixer.settle(13, true);
+  EXPECT_TRUE(mixer.asleep());
+  EXPECT_EQ(device_status(), SDL_AUDIO_STOPPED);
+  // The next clip opens it again and plays, the muted track underneath, paused.
+  mixer.play(1, clip("a"), false);
+  EXPECT_FALSE(mixer.asleep());
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(Mix_PausedMusic(), 1);
+  mixer.set_muted(0, false);
+  EXPECT_EQ(Mix_PausedMusic(), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  // Asleep again, unmuting alone brings the music back.
+  mixer.stop(1);
+  mixer.set_muted(0, true);
+  mixer.settle(20, true);
+  mixer.settle(23, true);
+  ASSERT_TRUE(mixer.asleep());
+  mixer.set_muted(0, false);
+  EXPECT_FALSE(mixer.asleep());
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_PausedMusic(), 0);
+  EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(MixerTest, AScenesSoundsGoWithItUnlessTheNextPlaysThemAndComeBackAhead) {
+  mixer.set_scenes(1, -1);
+  mixer.play(1, clip("a"), false);
+  mixer.play(1, clip("b"), false);
+  mixer.stop(1);
+  EXPECT_EQ(mixer.sounds_held(), 2u);
+  // Scene 2 plays b too: a goes, b stays.
+  mixer.set_scenes(2, -1);
+  mixer.play(1, clip("b"), false);
+  mixer.stop(1);
+  mixer.settle(0, false);
+  EXPECT_EQ(mixer.sounds_held(), 1u);
+  // What still sounds at a change waits until it has ended.
+  mixer.play(1, clip("c"), false);
+  mixer.set_scenes(3, -1);
+  mixer.settle(0, false);
+  EXPECT_EQ(mixer.sounds_held(), 1u);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  mixer.stop(1);
+  mixer.settle(0, false);
+  EXPECT_EQ(mixer.sounds_held(), 0u);
+  EXPECT_EQ(mixer.sound_bytes(), 0u);
+  // Scene 1 on its way: its sounds are decoded off the frame loop, ready when it shows.
+  mixer.set_scenes(3, 1);
+  for (int i = 0; i < 5000 && mixer.sounds_held() < 2; ++i) {
+    SDL_Delay(1);
+    mixer.settle(0, false);
+  }
+  EXPECT_EQ(mixer.sounds_held(), 2u);
+  mixer.set_scenes(1, -1);
+  mixer.settle(0, false);
+  EXPECT_EQ(mixer.sounds_held(), 2u);
+  // A sound released earlier plays again when asked, with nothing reported missing.
+  mixer.play(1, clip("c"), false);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_TRUE(logs.empty());
 }
 
 TEST_F(MixerTest, MutingSilencesWithoutStopping) {
