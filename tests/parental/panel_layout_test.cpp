@@ -177,13 +177,14 @@ TEST(PanelLayout, EveryControlTakesAFingerAndEveryLabelStaysInsideItsPanelOnEver
   }
 }
 
-// The grown-up buttons of the home screen: a grown-up's finger anywhere on 48 dp around each
-// finds that button and nothing else, and no control of the child's comes near them, wherever
-// the landscape has been scrolled to.
-TEST(PanelLayout, TheHomeScreensGrownUpButtonsTakeAFingerClearOfTheChildsOnEveryShape) {
-  const char* grown_up[] = {"setting_btn", "share_btn", "rate_btn", "moreapp_btn"};
-  const char* childs[] = {"music_btn",       "sound_btn",    "Counting_btn",    "Compare_btn",
-                          "Arrangement_btn", "Addition_btn", "Subtraction_btn", "Practice_btn"};
+// The grown-up buttons and the toggles of the home screen: a grown-up's finger anywhere on 48 dp
+// around each finds that button and nothing else, and no activity of the child's comes near them,
+// wherever the landscape has been scrolled to.
+TEST(PanelLayout, TheHomeScreensCornerButtonsTakeAFingerClearOfTheActivitiesOnEveryShape) {
+  const char* grown_up[] = {"setting_btn", "share_btn", "rate_btn",
+                            "moreapp_btn", "music_btn", "sound_btn"};
+  const char* childs[] = {"Counting_btn", "Compare_btn",     "Arrangement_btn",
+                          "Addition_btn", "Subtraction_btn", "Practice_btn"};
   for (Vec2 screen : {Vec2{1440, 1080}, Vec2{1920, 1080}, Vec2{2340, 1080}, Vec2{2520, 1080}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
     ParentalWorld world({.screen = screen});
