@@ -166,6 +166,16 @@ struct Play {
     return true;
   }
 
+  // Until the workers have handed over what they were making, as they would have long before in
+  // the window's real time: frames run far faster than that here.
+  void settle() {
+    for (int i = 0; i < 100 && renderer->preparing(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      redraw->invalidate();
+      frame(kRefresh);
+    }
+  }
+
   void play(double seconds) {
     const Tick end = engine.now() + ticks_from_seconds(seconds);
     Tick dt = kRefresh;
@@ -464,6 +474,7 @@ void BM_MemoryTour(benchmark::State& state) {
   for (auto _ : state) {
     auto play = std::make_unique<Play>(1600, 900, app::scene::Home);
     play->play(4);
+    play->settle();
     state.counters["home_start_MB"] = rss_mb();
     const int tour[] = {app::scene::Counting,     app::scene::Compare,     app::scene::Arrangement,
                         app::scene::AddSubMenu,   app::scene::PuzzleQuiz,  app::scene::Fun,
@@ -474,6 +485,7 @@ void BM_MemoryTour(benchmark::State& state) {
       play->transition(app::scene::Home, false);
       play->play(1);
     }
+    play->settle();
     state.counters["home_after_tour_MB"] = rss_mb();
     for (int i = 0; i < 30; ++i) {
       play->transition(app::scene::Counting, false);
@@ -482,6 +494,7 @@ void BM_MemoryTour(benchmark::State& state) {
       play->play(1);
     }
     play->play(2);
+    play->settle();
     state.counters["home_after_trips_MB"] = rss_mb();
   }
   state.counters["peak_rss_MB"] = bench::peak_rss_mb();

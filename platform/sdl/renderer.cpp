@@ -203,18 +203,20 @@ class Renderer::Preparer {
     bool prescale = false;
     std::uintmax_t bytes = 0;  // of the file: the largest take longest and go first
     bool ahead = false;        // for a scene still on its way: after everything needed sooner
-    // Set instead: a turned copy of this source (a copy of the sprite's own) is made.
-    std::shared_ptr<SDL_Surface> turn_source = nullptr;
+    bool kept = false;         // for a change of scene: survives it
+    // The sprite's decoded source, when at hand: copies are made from it, not decoded again.
+    std::shared_ptr<SDL_Surface> source = nullptr;
+    bool opaque = false;   // that source's
+    bool turning = false;  // a turned copy of the source instead
     TurnedKey turn = {};
-    // What makes it one of a kind (empty: the name): a copy at another size is another job.
-    std::string id = {};
+    // Copies at other sizes asked for while it waited, made from the same decoding.
+    std::vector<std::pair<DrawItem, Vec2>> more = {};
   };
   struct Done {
-    std::string name, id;
+    std::string name;
     PictureForm form;
     Decoded decoded;
-    ScaledKey key;
-    ScaledPicture scaled;
+    std::vector<std::pair<ScaledKey, ScaledPicture>> copies;
     bool turned = false;
     TurnedKey turn = {};
     Turned turned_copy;
@@ -235,18 +237,29 @@ class Renderer::Preparer {
   void add(Job job) {
     {
       std::lock_guard lock(m_mutex);
-      if (job.id.empty()) job.id = job.name;
-      if (!m_ids.insert(job.id).second) {
-        // Asked for again with its copy: a queued decoding makes that copy too.
-        auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
-                               [&](const Job& j) { return j.id == job.id; });
-        if (it != m_jobs.end() && job.prescale && !it->prescale) {
+      // A picture is decoded once at a time (a landscape layer takes tens of megabytes): a
+      // queued decoding also makes the copies asked for since.
+      if (auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                 [&](const Job& j) { return j.name == job.name; });
+          it != m_jobs.end()) {
+        it->kept = it->kept || job.kept;
+        if (!job.prescale) return;
+        if (!it->prescale) {
           it->item = job.item;
           it->offset = job.offset;
           it->prescale = true;
+        } else if (!(it->item == job.item && it->offset == job.offset) &&
+                   std::none_of(it->more.begin(), it->more.end(),
+                                [&](const auto& m) {
+                                  return m.first == job.item && m.second == job.offset;
+                                }) &&
+                   it->more.size() < kMoreCopies) {
+          it->more.emplace_back(job.item, job.offset);
         }
         return;
       }
+      // Under way already, its decoding serves a plain request; a copy waits for it to end.
+      if (m_names.count(job.name) && !job.prescale) return;
       m_names.insert(job.name);
       std::error_code ec;
       job.bytes = std::filesystem::file_size(job.path, ec);
@@ -280,15 +293,31 @@ class Renderer::Preparer {
     return true;
   }
 
+  bool busy() {
+    std::lock_guard lock(m_mutex);
+    return !m_jobs.empty() || !m_busy.empty() || !m_done.empty();
+  }
+
+  // A new scene: what was asked for the one gone is not made after all.
+  void drop_unkept() {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+      if (it->kept) {
+        ++it;
+        continue;
+      }
+      if (auto name = m_names.find(it->name); name != m_names.end()) m_names.erase(name);
+      it = m_jobs.erase(it);
+    }
+  }
+
   std::vector<Done> take() {
     if (m_threads.empty()) step();
     std::lock_guard lock(m_mutex);
     std::vector<Done> out = std::move(m_done);
     m_done.clear();
-    for (const Done& d : out) {
-      m_ids.erase(d.id);
+    for (const Done& d : out)
       if (auto it = m_names.find(d.name); it != m_names.end()) m_names.erase(it);
-    }
     return out;
   }
 
@@ -296,24 +325,28 @@ class Renderer::Preparer {
   static Done make(const Job& job) {
     Done d;
     d.name = job.name;
-    d.id = job.id;
     d.form = job.form;
-    if (job.turn_source) {
+    if (job.turning) {
       d.turned = true;
       d.turn = job.turn;
-      d.turned_copy = make_turned(job.turn_source.get(), std::get<1>(job.turn) * kTurnStep,
-                                  std::get<2>(job.turn));
+      d.turned_copy =
+          make_turned(job.source.get(), std::get<1>(job.turn) * kTurnStep, std::get<2>(job.turn));
       return d;
     }
-    d.decoded = decode_picture(job.name, job.path, job.form);
-    if (job.prescale && d.decoded.surface) {
-      const SDL_Surface* s = d.decoded.surface.get();
-      const Copy c =
-          copy_for(job.item, job.offset, s->w, s->h, d.decoded.opaque, job.form.premultiplied);
-      if (c.valid && c.wanted) {
-        d.key = c.key;
+    if (!job.source) d.decoded = decode_picture(job.name, job.path, job.form);
+    SDL_Surface* s = job.source ? job.source.get() : d.decoded.surface.get();
+    const bool opaque = job.source ? job.opaque : d.decoded.opaque;
+    if (job.prescale && s) {
+      std::vector<std::pair<DrawItem, Vec2>> wanted = job.more;
+      wanted.emplace(wanted.begin(), job.item, job.offset);
+      for (const auto& [item, offset] : wanted) {
+        const Copy c = copy_for(item, offset, s->w, s->h, opaque, job.form.premultiplied);
+        if (!c.valid || !c.wanted ||
+            std::any_of(d.copies.begin(), d.copies.end(),
+                        [&](const auto& done) { return done.first == c.key; }))
+          continue;
         const auto& [name, w, h, flip, crop, tint] = c.key;
-        d.scaled = scale_picture(d.decoded.surface.get(), {w, h, flip, crop, tint});
+        d.copies.emplace_back(c.key, scale_picture(s, {w, h, flip, crop, tint}));
       }
     }
     return d;
@@ -336,12 +369,24 @@ class Renderer::Preparer {
   void work() {
     for (;;) {
       std::unique_lock lock(m_mutex);
-      m_wake.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
+      auto next = m_jobs.end();
+      m_wake.wait(lock, [&] {
+        next = std::find_if(m_jobs.begin(), m_jobs.end(),
+                            [&](const Job& j) { return !m_busy.count(j.name); });
+        return m_stop || next != m_jobs.end();
+      });
       if (m_stop) return;
-      Job job = std::move(m_jobs.front());
-      m_jobs.pop_front();
+      Job job = std::move(*next);
+      m_jobs.erase(next);
+      m_busy.insert(job.name);
       lock.unlock();
-      finish(make(job));
+      Done done = make(job);
+      lock.lock();
+      m_busy.erase(job.name);
+      m_done.push_back(std::move(done));
+      lock.unlock();
+      m_finished.notify_all();
+      m_wake.notify_all();  // a job of the same picture may wait for this one
     }
   }
 
@@ -349,8 +394,9 @@ class Renderer::Preparer {
   std::condition_variable m_wake, m_finished;
   std::deque<Job> m_jobs;
   std::vector<Done> m_done;
-  std::set<std::string> m_ids;         // asked for and not yet taken
-  std::multiset<std::string> m_names;  // their pictures' names
+  std::multiset<std::string> m_names;  // asked for and not yet taken
+  std::set<std::string> m_busy;        // being made
+  static constexpr std::size_t kMoreCopies = 8;
   bool m_stop = false;
   std::vector<std::thread> m_threads;
 };
@@ -426,6 +472,10 @@ void Renderer::report_missing(const std::string& what) {
   if (m_reported.insert(what).second && m_log) m_log(what);
 }
 
+bool Renderer::preparing() const {
+  return m_prep && m_prep->busy();
+}
+
 void Renderer::set_scenes(int shown, int coming) {
   if (shown != m_shown) {
     // Not in the frame of the change itself, which has the new scene's texts to measure.
@@ -435,6 +485,7 @@ void Renderer::set_scenes(int shown, int coming) {
     m_reserved_sources.clear();
     m_reserved_texts.clear();
     m_texts_ahead.clear();
+    if (m_prep) m_prep->drop_unkept();
   }
   if (coming == m_coming) return;
   m_coming = coming;
@@ -527,16 +578,19 @@ void Renderer::take_prepared() {
     Sprite* s = nullptr;
     if (auto it = m_sprites.find(d.name); it != m_sprites.end()) {
       s = it->second.missing ? nullptr : &it->second;
-      // A source let go and decoded again.
-      if (s && !s->surface && !s->texture && d.decoded.surface && m_software)
+      // A source let go and decoded again for the change under way.
+      if (s && !s->surface && !s->texture && d.decoded.surface && m_software &&
+          m_reserved_sources.count(d.name))
         s->surface = std::move(d.decoded.surface);
-    } else
+    } else if (d.decoded.surface || !d.decoded.note.empty()) {
       s = install(d.name, std::move(d.decoded));
+    }
     if (!s) continue;
     s->used = m_drawn;
-    if (d.scaled.made && !m_scaled.find(d.key) && install_scaled(d.key, std::move(d.scaled)) &&
-        m_coming >= 0)
-      m_reserved.insert(d.key);
+    for (auto& [key, scaled] : d.copies)
+      if (scaled.made && !m_scaled.find(key) && install_scaled(key, std::move(scaled)) &&
+          m_coming >= 0)
+        m_reserved.insert(key);
   }
 }
 
@@ -564,6 +618,7 @@ void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead, bool kept)
   Preparer::Job job{item.sprite, path_of(item.sprite),  item, m_offset,
                     form(),      prescaling() && scaled};
   job.ahead = ahead;
+  job.kept = kept;
   m_prep->add(std::move(job));
 }
 
@@ -1017,10 +1072,11 @@ void Renderer::draw_image(const DrawItem& item) {
   if (m_shown >= 0) {
     // What only a change of scene draws (the fish, the cover) is kept apart from the scenes.
     auto& shown = m_scene_pictures[m_shown];
+    // The latest: a glide's first frames may have it a pixel wider than at rest.
     if (m_coming < 0 || shown.count(item.sprite))
-      shown.try_emplace(item.sprite, item);
+      shown.insert_or_assign(item.sprite, item);
     else
-      m_scene_pictures[kChange].try_emplace(item.sprite, item);
+      m_scene_pictures[kChange].insert_or_assign(item.sprite, item);
   }
   Sprite* s = sprite(item.sprite);
   if (!s) return;
@@ -1060,8 +1116,8 @@ void Renderer::draw_image(const DrawItem& item) {
       // Drawn from its source this time, while a worker makes the copy.
       if (!s->surface && !(s = with_source(item.sprite))) return;
       Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
-      job.id = item.sprite + '\n' + std::to_string(w) + 'x' + std::to_string(h) +
-               (flip ? "f" : "") + (cut ? "c" : "") + std::to_string(tint);
+      job.source = s->surface;
+      job.opaque = s->opaque;
       m_prep->add(std::move(job));
     } else if (copy.wanted && !changing) {
       if (!ready && !s->surface && !(s = with_source(item.sprite))) return;
@@ -1195,17 +1251,16 @@ bool Renderer::draw_turned(const DrawItem& item, Sprite& s) {
   if (!t) {
     // The turns about this one are made on the workers (a wiggle comes back to them); until
     // this one is done the item is drawn the slow way.
-    std::shared_ptr<SDL_Surface> source;
     for (int k = steps - kTurnsAhead; k <= steps + kTurnsAhead; ++k) {
       const TurnedKey key{item.sprite, k, item.flip_x};
       if (m_turned.find(key)) continue;
-      if (!source) source.reset(SDL_DuplicateSurface(s.surface.get()), SDL_FreeSurface);
-      if (!source) return false;
       Preparer::Job job;
       job.name =
           "turned " + item.sprite + " " + std::to_string(k) + (item.flip_x ? " mirrored" : "");
       job.form = form();
-      job.turn_source = source;
+      job.source = s.surface;
+      job.turning = true;
+      job.kept = true;  // the swim goes on over the change
       job.turn = key;
       m_prep->add(std::move(job));
     }

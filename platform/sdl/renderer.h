@@ -112,10 +112,13 @@ class Renderer {
   bool compositing() const { return m_comp != nullptr; }
   std::size_t cached_texts() const { return m_texts.size(); }
   std::size_t cached_scaled() const { return m_scaled.size(); }
+  // Pictures are still being made off the frame loop, or wait to be taken at the next frame.
+  bool preparing() const;
 
  private:
   struct Sprite {
-    SurfacePtr surface;              // kept on the software renderer, to scale from
+    // Kept on the software renderer, to scale from; shared with the workers making copies.
+    std::shared_ptr<SDL_Surface> surface;
     SDL_Texture* texture = nullptr;  // full-size texture, made when first needed
     int w = 0, h = 0;
     bool opaque = false;
