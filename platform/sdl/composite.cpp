@@ -303,8 +303,9 @@ SurfacePtr turned_picture(SDL_Surface* picture, double degrees, bool mirror) {
     return nullptr;
   const double a = degrees * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
   const double w = picture->w, h = picture->h;
-  const int cw = static_cast<int>(std::ceil(std::abs(w * cs) + std::abs(h * sn))) + 2,
-            ch = static_cast<int>(std::ceil(std::abs(w * sn) + std::abs(h * cs))) + 2;
+  // Less a hair, so that a right angle's rounding of its cosine adds no row.
+  const int cw = static_cast<int>(std::ceil(std::abs(w * cs) + std::abs(h * sn) - 1e-6)) + 2,
+            ch = static_cast<int>(std::ceil(std::abs(w * sn) + std::abs(h * cs) - 1e-6)) + 2;
   SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!out) return nullptr;
   Image src(pixman_image_create_bits(PIXMAN_a8r8g8b8, picture->w, picture->h,

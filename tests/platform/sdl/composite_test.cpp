@@ -96,6 +96,31 @@ TEST(Compositor, TurnsAboutThePivotClockwise) {
   EXPECT_TRUE(near(pixel(e.target.get(), 7, 7), {0, 0, 0}, 0));
 }
 
+// A turned copy (the fish's swim) turns the same way as drawing turned does, mirrored first.
+TEST(Compositor, TurnedCopiesTurnClockwiseAfterMirroring) {
+  // A 20 x 4 bar, red on its left half and green on its right.
+  SurfacePtr bar = picture(20, 4, 0xff00ff00);
+  const SDL_Rect left{0, 0, 10, 4};
+  SDL_FillRect(bar.get(), &left, 0xffff0000);
+  SurfacePtr upright = turned_picture(bar.get(), 90, false);
+  if (!upright) GTEST_SKIP() << "no compositor in this build";
+  // Held upright with a texel to spare around it, its centre at the canvas's centre.
+  ASSERT_EQ(upright->w, 6);
+  ASSERT_EQ(upright->h, 22);
+  auto alpha = [](const SDL_Surface* s, int x, int y) {
+    return static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x] >> 24;
+  };
+  // A quarter clockwise: the left end points up.
+  EXPECT_TRUE(near(pixel(upright.get(), 3, 4), {255, 0, 0}, 8));
+  EXPECT_TRUE(near(pixel(upright.get(), 3, 17), {0, 255, 0}, 8));
+  EXPECT_EQ(alpha(upright.get(), 0, 11), 0u);
+  EXPECT_EQ(alpha(upright.get(), 3, 11), 255u);
+  SurfacePtr mirrored = turned_picture(bar.get(), 90, true);
+  ASSERT_TRUE(mirrored);
+  EXPECT_TRUE(near(pixel(mirrored.get(), 3, 4), {0, 255, 0}, 8));
+  EXPECT_TRUE(near(pixel(mirrored.get(), 3, 17), {255, 0, 0}, 8));
+}
+
 using test::image;
 
 TEST(RendererScenes, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
@@ -125,6 +150,30 @@ TEST(RendererScenes, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
   r.draw({cover});
   r.draw({cover});
   EXPECT_EQ(r.cached_scaled(), 1u);
+}
+
+// In the window a frame never waits for a scaled copy: the first is drawn from the source, and
+// the copy made on a worker draws the same from then on.
+TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
+  test::TempAssets assets;
+  assets.solid("red", 8, 8, test::kRed);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem red = image("red", {8, 8, 20, 20});
+  r.draw({red});
+  EXPECT_EQ(r.cached_scaled(), 0u);
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 0}, 0));
+  for (int i = 0; i < 500 && r.preparing(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({red});
+  }
+  r.draw({red});
+  EXPECT_EQ(r.cached_scaled(), 1u);
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 29, 29), {0, 0, 0}, 0));
 }
 
 }  // namespace

@@ -83,11 +83,12 @@ struct Target {
   SurfacePtr surface;
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<Renderer> renderer;
-  Target(int w, int h, const std::string& assets)
+  Target(int w, int h, const std::string& assets, bool copies_off_loop = false)
       : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888)),
         sdl(SDL_CreateSoftwareRenderer(surface.get())) {
     Renderer::Options options;
     options.target = surface.get();  // as the window draws
+    options.copies_off_loop = copies_off_loop;
     renderer = std::make_unique<Renderer>(sdl, assets, nullptr, options);
   }
   ~Target() {
