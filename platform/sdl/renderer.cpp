@@ -217,6 +217,7 @@ class Renderer::Preparer {
     PictureForm form;
     Decoded decoded;
     std::vector<std::pair<ScaledKey, ScaledPicture>> copies;
+    bool from_source = false;  // kept for a change, and drawn from its source, not a copy
     bool turned = false;
     TurnedKey turn = {};
     Turned turned_copy;
@@ -341,6 +342,7 @@ class Renderer::Preparer {
       wanted.emplace(wanted.begin(), job.item, job.offset);
       for (const auto& [item, offset] : wanted) {
         const Copy c = copy_for(item, offset, s->w, s->h, opaque, job.form.premultiplied);
+        if (c.valid && !c.wanted && job.kept) d.from_source = true;
         if (!c.valid || !c.wanted ||
             std::any_of(d.copies.begin(), d.copies.end(),
                         [&](const auto& done) { return done.first == c.key; }))
@@ -587,6 +589,7 @@ void Renderer::take_prepared() {
     }
     if (!s) continue;
     s->used = m_drawn;
+    if (d.from_source && m_coming >= 0) m_reserved_sources.insert(d.name);
     for (auto& [key, scaled] : d.copies)
       if (scaled.made && !m_scaled.find(key) && install_scaled(key, std::move(scaled)) &&
           m_coming >= 0)
@@ -598,25 +601,32 @@ void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead, bool kept)
   if (!m_prep || item.kind != DrawItem::Kind::Image || item.sprite.empty() ||
       ImageStore::is_stored_name(item.sprite))
     return;
+  std::shared_ptr<SDL_Surface> source;
+  bool opaque = false;
   if (auto it = m_sprites.find(item.sprite); it != m_sprites.end()) {
     const Sprite& s = it->second;
-    // At hand, or scaled from a source at hand when drawn.
-    if (s.missing || s.surface || s.texture || !prescaling() || !scaled) return;
+    // At hand, or scaled from a source at hand when drawn; for a change, made ahead even so.
+    if (s.missing || s.texture || !prescaling() || !scaled || (s.surface && !kept)) return;
     const Copy c = copy_for(item, m_offset, s.w, s.h, s.opaque, compositing());
     if (!c.valid) return;
     if (!c.wanted) {
-      // Drawn from its source (a full-screen picture at its own size): decoded again ahead of
-      // the change, and kept until it shows.
+      // Drawn from its source (a full-screen picture at its own size): decoded ahead of the
+      // change, and kept until it shows.
       if (!kept) return;
       m_reserved_sources.insert(item.sprite);
+      if (s.surface) return;
     } else if (m_scaled.find(c.key)) {
       // Made for an earlier visit: kept until the change is over, not left to age out under it.
       if (kept) m_reserved.insert(c.key);
       return;
     }
+    source = s.surface;
+    opaque = s.opaque;
   }
   Preparer::Job job{item.sprite, path_of(item.sprite),  item, m_offset,
                     form(),      prescaling() && scaled};
+  job.source = std::move(source);
+  job.opaque = opaque;
   job.ahead = ahead;
   job.kept = kept;
   m_prep->add(std::move(job));
