@@ -39,8 +39,9 @@ constexpr double kMaxFrameSeconds = 0.1;
 // The longest sleep when nothing at all is due: work done off the frame loop and input wake it
 // sooner, so this only bounds how long a finished child process of the device waits to be reaped.
 constexpr double kMaxWaitSeconds = 10.0;
-// A planned sleep this long means nothing moves on screen.
-constexpr double kIdleSeconds = 0.25;
+// A planned sleep this long means nothing moves at the refresh rate: at most slow drift, which a
+// few milliseconds' stall of the loop does not show.
+constexpr double kIdleSeconds = 0.05;
 constexpr int kMinWidth = 480, kMinHeight = 270;
 
 Vec2 window_size(SDL_Window* w) {
