@@ -97,6 +97,7 @@ struct Play {
     sdl::Renderer::Options options;
     options.idle_frames = 60;  // as the window has it
     options.target = surface.get();
+    options.copies_off_loop = true;  // as the window has it
     renderer = std::make_unique<sdl::Renderer>(sdl, bench::assets_dir(), nullptr, options);
     redraw = std::make_unique<RedrawTracker>(
         [this](const DrawItem& item) { return renderer->bounds(item); });
@@ -423,12 +424,14 @@ void BM_PlayHomeWholeRedraw1080(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayHomeWholeRedraw1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The worst frame of a change of scene on the software path: from the home screen into counting
-// and back, twice, the fish swimming over it; wall time and the frame loop's CPU time. Frames
-// above 33 ms (two refreshes) are what a child sees as a stall. Arguments: screen size.
+// The worst frame of a change of scene on the software path, the fish swimming over it: from the
+// home screen into a scene and back, twice (the first visit, then a second round trip, when what
+// each scene drew is known); wall time and the frame loop's CPU time. Frames above 33 ms (two
+// refreshes) are what a child sees as a stall. Arguments: the scene, the screen size.
 void BM_Transition(benchmark::State& state) {
   if (!have_assets(state)) return;
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const int scene = static_cast<int>(state.range(0));
+  const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
   Play::Worst first, into, back;
   auto worse = [](Play::Worst& a, Play::Worst b) {
     a.wall = std::max(a.wall, b.wall), a.cpu = std::max(a.cpu, b.cpu);
@@ -436,17 +439,23 @@ void BM_Transition(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto play = std::make_unique<Play>(w, h, app::scene::Home);
+    // What the menus before these scenes would have chosen: addition, as a puzzle; the counting
+    // test.
+    PreferenceStore& prefs = play->engine.prefs();
+    prefs.set_int(app::key::Addition_bool, 1);
+    prefs.set_int(app::key::Puzzle_bool, 1);
+    prefs.set_int(app::key::Count_pBool, 1);
     play->play(4);
     state.ResumeTiming();
-    // The first visit, then a second round trip, when what each scene drew is known.
-    worse(first, play->transition(app::scene::Counting));
+    worse(first, play->transition(scene));
     play->play(2);
     worse(back, play->transition(app::scene::Home));
     play->play(2);
-    worse(into, play->transition(app::scene::Counting));
+    worse(into, play->transition(scene));
     play->play(2);
     worse(back, play->transition(app::scene::Home));
     state.PauseTiming();
+    state.SetLabel(play->engine.scenes().name(scene));
     play.reset();
     state.ResumeTiming();
   }
@@ -458,11 +467,18 @@ void BM_Transition(benchmark::State& state) {
   state.counters["back_cpu_ms"] = 1000 * back.cpu;
   state.counters["peak_rss_MB"] = bench::peak_rss_mb();
 }
+void transition_args(benchmark::internal::Benchmark* b) {
+  for (const auto& [w, h] : {std::pair{1600, 900}, std::pair{1920, 1080}})
+    for (const int scene : {app::scene::Counting, app::scene::Compare, app::scene::Arrangement,
+                            app::scene::AddSubMenu, app::scene::PuzzleQuiz, app::scene::Fun,
+                            app::scene::PracticeMenu, app::scene::PracticeTest})
+      b->Args({scene, w, h});
+}
 BENCHMARK(BM_Transition)
-    ->Args({1600, 900})
-    ->Args({1920, 1080})
+    ->Apply(transition_args)
+    ->ArgNames({"scene", "w", "h"})
     ->Unit(benchmark::kSecond)
-    ->Iterations(3)
+    ->Iterations(1)
     ->UseRealTime();
 
 // Resident memory at home on the software path at 1600 x 900: on start, after a tour of every

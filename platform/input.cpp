@@ -50,17 +50,42 @@ bool Input::receives_touch(const Object& o) {
   return false;
 }
 
+Rect TapArea::area() const {
+  const Rect drawn = object().world_rect();
+  // Shrunk to nothing (an icon scaled to 0 while it waits its turn) it takes no touch, even at
+  // the one point it still covers.
+  if (drawn.empty()) return drawn;
+  const Canvas* canvas = Canvas::of(object());
+  const Vec2 least = min_size * (canvas ? canvas->scale_factor() : 1.f);
+  return Rect::centered(drawn.center(), {std::max(drawn.w, least.x), std::max(drawn.h, least.y)});
+}
+
+static float distance_to(const Rect& r, Vec2 p) {
+  const float dx = std::max({r.x - p.x, 0.f, p.x - r.right()});
+  const float dy = std::max({r.y - p.y, 0.f, p.y - r.bottom()});
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 Object* Input::hit(Vec2 position) const {
   const auto list = m_engine.draw_list();
+  // The tap area reaching the point whose drawing lies nearest, among those above the topmost
+  // drawing under it.
+  Object* reached = nullptr;
+  float reached_distance = 0;
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     Object* o = it->object;
     if (!it->touchable || !receives_touch(*o)) continue;
-    // Shrunk to nothing (an icon scaled to 0 while it waits its turn) it takes no touch, even
-    // at the one point it still covers.
     const Rect rect = o->world_rect();
-    if (!rect.empty() && rect.contains(position)) return o;
+    if (rect.empty()) continue;
+    auto* tap = o->get<TapArea>();
+    const bool tappable = tap && tap->enabled();
+    // A finger on a picture keeps it; on anything else a picture reaching there above it wins.
+    if (rect.contains(position)) return reached && !tappable ? reached : o;
+    if (!tappable || !tap->area().contains(position)) continue;
+    const float d = distance_to(rect, position);
+    if (!reached || d < reached_distance) reached = o, reached_distance = d;
   }
-  return nullptr;
+  return reached;
 }
 
 // The nearest object from `from` upwards with an active component of handler type H.

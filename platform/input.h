@@ -3,7 +3,9 @@
 // The front end queues raw pointer events in screen pixels; once per frame the engine turns them
 // into events on objects. The object hit is the topmost by draw order under the pointer among
 // touch receivers (an enabled Image with raycast on, an enabled TapArea); hidden objects and
-// objects inside a TouchGroup that blocks nothing are passed over. From the object hit, an event
+// objects inside a TouchGroup that blocks nothing are passed over. A TapArea may reach beyond its
+// drawing: a pointer in that reach, over nothing drawn above the area, hits the nearest such area
+// (a pointer on a drawing keeps it). From the object hit, an event
 // goes to the nearest object up the tree that has an enabled component handling it, and to every
 // such component there.
 //
@@ -64,6 +66,12 @@ struct TapHandler {
 // Marks an object as tappable (a world object's collider). Switch it off to stop taps.
 class TapArea : public ComponentOf<TapArea> {
  public:
+  // The least size the area takes, in units of its canvas and whatever the object's own scale,
+  // centred on the object: a small picture stays a target a finger finds.
+  Vec2 min_size{0, 0};
+
+  // Where it takes touches, in screen pixels: the object's rectangle, grown to `min_size`.
+  Rect area() const;
   std::string_view type_name() const override { return "TapArea"; }
 };
 

@@ -46,12 +46,12 @@ const Color kWhite = Color::rgb(255, 255, 255);
 const Color kBlue = Color::rgb(46, 104, 170);
 
 // Nine layouts of a group, each spaced for the largest its count of pictures can be, in `area`
-// of `parent`.
+// of `parent`, and for their tap areas when they are tapped.
 void add_group(Object& parent, const char* layouts, Rect area, float picture,
-               std::vector<ObjRef>& positions) {
+               std::vector<ObjRef>& positions, float reach = 0) {
   for (int n = 1; n <= 9; ++n)
-    positions.push_back(
-        &add_fitted_layout(parent, field_name(layouts, n - 1), n, picture * fun_scale(n), area));
+    positions.push_back(&add_fitted_layout(parent, field_name(layouts, n - 1), n,
+                                           picture * fun_scale(n), area, reach));
 }
 
 // The left and right halves of `area`, either side of a sign `gap` wide in its middle.
@@ -100,9 +100,11 @@ void build_fun_scene(Engine&, Object& root) {
 
   Object& board = add_board(canvas, kBoardAt, kBoardSize);
   const Rect inside = inset(panel_inside(kBoardSize), kPictureMargin);
-  add_group(board, "L_Obj_Pos", left_of(inside, kBoardSign), kPictureSize, m.L_Obj_Pos);
-  add_group(board, "R_Obj_Pos", right_of(inside, kBoardSign), kPictureSize, m.R_Obj_Pos);
-  add_group(board, "Sub_Obj_Pos", inside, kPictureSize, m.Sub_Obj_Pos);
+  add_group(board, "L_Obj_Pos", left_of(inside, kBoardSign), kPictureSize, m.L_Obj_Pos,
+            kTapSpacing);
+  add_group(board, "R_Obj_Pos", right_of(inside, kBoardSign), kPictureSize, m.R_Obj_Pos,
+            kTapSpacing);
+  add_group(board, "Sub_Obj_Pos", inside, kPictureSize, m.Sub_Obj_Pos, kTapSpacing);
   m.plusObj = &add_sign(board, "plusObj", "tile_plus", {0, 0}, kBoardSign);
   m.L_Obj_Parent = &add_container(board, "L_Obj_Parent");
   m.R_Obj_parent = &add_container(board, "R_Obj_parent");
@@ -117,7 +119,7 @@ void build_fun_scene(Engine&, Object& root) {
 
   for (int k = 0; k < 9; ++k) {
     Object& picture = add_picture_template(templates, field_name("add_Obj", k), k, kPictureSize);
-    picture.add<TapArea>();
+    add_tap_area(picture);
     picture.add<Fun_Count_Click>();
     m.add_Obj.push_back(&picture);
     // Taken away: not counted by tapping, since the answer is what stays.

@@ -16,20 +16,21 @@ namespace {
 constexpr float kPictureSize = 450;
 constexpr float kWinPictureSize = 415;
 // Pictures keep this far inside their board's rim.
-constexpr float kPictureMargin = 12;
+constexpr float kPictureMargin = 5;
 
 // The two boards stand either side of the answer box, their tops below the back slider on the
-// widest screens and their bottoms above the row.
-constexpr float kBoardX = 450;
-constexpr float kBoardY = -40;
-const Vec2 kBoardSize{600, 460};
+// widest screens and their bottoms above the row. Room for the tap areas of four columns (seven
+// and eight) and three rows (nine) even on a 4:3 screen, the inner column clear of the box.
+constexpr float kBoardX = 490;
+constexpr float kBoardY = -25;
+const Vec2 kBoardSize{640, 510};
 // Each count sits above its board's corner nearest the box, so the three read as one statement
 // ("6 ? 7") and stay clear of the back slider.
 constexpr float kCountSize = 120;
-const Vec2 kCountAt{215, -250};
+const Vec2 kCountAt{250, -kBoardSize.y / 2 - 12};
 constexpr float kBoxSize = 240;
 // The choice row, anchored to the bottom edge, centred under the box.
-constexpr float kRowY = -165;
+constexpr float kRowY = -130;
 constexpr float kRowStep = 270;
 // The win panel's groups, either side of its sign.
 constexpr float kWinGroupX = 335;
@@ -65,7 +66,7 @@ Group add_group(Object& canvas, const Side& side, Color count_color) {
   const Rect area = inset(panel_inside(kBoardSize), kPictureMargin);
   for (int n = 1; n <= 9; ++n)
     group.layouts.push_back(&add_fitted_layout(board, field_name(side.layouts, n - 1), n,
-                                               kPictureSize * group_scale(n), area));
+                                               kPictureSize * group_scale(n), area, kTapSpacing));
   group.container = &add_container(board, side.container);
 
   Object& count = add_label(board, side.count, "", {kCountAt.x * side.inward, kCountAt.y},
@@ -124,18 +125,18 @@ void build_compare_scene(Engine& engine, Object& root) {
   m.McqParent = &add_container(canvas, "McqParent");
 
   m.Comp_Charecter = &add_character(
-      canvas, "Comp_Charecter", "girl", {1, 1}, {-155, -160}, 300,
+      canvas, "Comp_Charecter", "girl", {1, 1}, {-130, -127}, 250,
       {{"right", Reaction::Cheer}, {"wrong1", Reaction::Oops}, {"wait", Reaction::Nudge}});
 
   for (int k = 0; k < 9; ++k) {
     Object& picture = add_picture_template(templates, field_name("Left_obj", k), k, kPictureSize);
-    picture.add<TapArea>();
+    add_tap_area(picture);
     picture.add<compare_one_count>();
     m.Left_obj.push_back(&picture);
   }
   for (int k = 0; k < 9; ++k) {
     Object& picture = add_picture_template(templates, field_name("Right_obj", k), k, kPictureSize);
-    picture.add<TapArea>();
+    add_tap_area(picture);
     picture.add<compare_two_count>();
     m.Right_obj.push_back(&picture);
   }

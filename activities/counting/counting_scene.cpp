@@ -52,7 +52,7 @@ void build_counting_scene(Engine& engine, Object& root) {
   const Rect area = inset(panel_inside(kBoardSize), kItemMargin);
   for (int k = 1; k <= 9; ++k)
     m.positions.push_back(&add_fitted_layout(board, field_name("positions", k - 1), k,
-                                             kItemSize * item_scale(k), area));
+                                             kItemSize * item_scale(k), area, kTapSpacing));
   m.Main_obj = &add_container(board, "Main_obj");
 
   Object& equals = canvas.add_child("equals");
@@ -84,7 +84,7 @@ void build_counting_scene(Engine& engine, Object& root) {
   for (int k = 0; k < 9; ++k) {
     Object& item = add_picture_template(
         templates, std::string(kItemNames[static_cast<std::size_t>(k)]), k, kItemSize);
-    item.add<TapArea>();
+    add_tap_area(item);
     item.add<countClick>();
     m.itoms.push_back(&item);
     m.itom_sound.push_back(

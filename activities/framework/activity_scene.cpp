@@ -107,9 +107,10 @@ Object& add_board(Object& parent, std::string name, Vec2 at, Vec2 size) {
   return add_picture(parent, std::move(name), "panel", {0.5f, 0.5f}, at, size);
 }
 
-Object& add_fitted_layout(Object& parent, std::string name, int count, float item, Rect area) {
+Object& add_fitted_layout(Object& parent, std::string name, int count, float item, Rect area,
+                          float reach) {
   Object& layout =
-      add_layout(parent, std::move(name), fitted_layout(count, item, {area.w, area.h}));
+      add_layout(parent, std::move(name), fitted_layout(count, item, {area.w, area.h}, reach));
   layout.set_anchored_position(area.center());
   return layout;
 }
@@ -317,6 +318,12 @@ Object& add_picture_template(Object& templates, std::string name, int kind, floa
   image.sprite = "item_" + std::to_string(kind);
   image.raycast = false;
   return picture;
+}
+
+TapArea& add_tap_area(Object& picture) {
+  auto& tap = picture.add<TapArea>();
+  tap.min_size = {kTapReach, kTapReach};
+  return tap;
 }
 
 Object& add_count_badge(Object& templates, std::string name, float size) {

@@ -54,8 +54,10 @@ Rect inset(Rect r, float by);
 Object& add_board(Object& parent, std::string name, Vec2 at, Vec2 size);
 
 // Where the pictures of `count` go in `area` (a rectangle relative to its parent's centre): a
-// layout object at the area's centre, with one marker per picture, `item` units wide each.
-Object& add_fitted_layout(Object& parent, std::string name, int count, float item, Rect area);
+// layout object at the area's centre, with one marker per picture, `item` units wide each, and
+// `reach` apart where there is room (pictures that are tapped: `kTapSpacing`).
+Object& add_fitted_layout(Object& parent, std::string name, int count, float item, Rect area,
+                          float reach = 0);
 
 struct WinPanelParts {
   Object* panel = nullptr;  // the object shown and hidden
@@ -116,6 +118,17 @@ Object& add_label(Object& parent, std::string name, std::string text, Vec2 at, V
 
 // A picture template showing kind `kind` (0 to 8), `size` units square at scale 1.
 Object& add_picture_template(Object& templates, std::string name, int kind, float size);
+
+// The least tap area of a picture that is tapped to count, in canvas units: 48 dp on a 420 dpi
+// phone of every shape from 4:3 (a unit is 0.87 px there) to 21:9, however small it is drawn.
+inline constexpr float kTapReach = 146;
+
+// How far apart pictures tapped to count stand where there is room: a sliver of board between
+// their tap areas.
+inline constexpr float kTapSpacing = kTapReach + 2;
+
+// Makes a picture template tappable, with a tap area of at least `kTapReach` square.
+TapArea& add_tap_area(Object& picture);
 
 // The badge a tapped picture gets: its running count on a round orange disc.
 Object& add_count_badge(Object& templates, std::string name, float size);

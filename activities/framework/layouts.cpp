@@ -52,17 +52,44 @@ std::vector<Vec2> group_layout(int count, float spacing) {
   return unit;
 }
 
-std::vector<Vec2> fitted_layout(int count, float item, Vec2 area) {
-  const auto unit = group_layout(count, 1);
+namespace {
+
+// The rows of another pattern, in unit spacing, for a count whose usual rows a wide area pinches:
+// nine as five over four. Empty for the others.
+std::vector<Vec2> other_pattern(int count) {
+  std::vector<Vec2> unit;
+  if (count == 9) row(unit, 5, -0.5f), row(unit, 4, 0.5f);
+  return unit;
+}
+
+// The spacing that `unit` can take in `area`, up to `most`.
+float room_for(const std::vector<Vec2>& unit, float item, Vec2 area, float most) {
   float w = 0, h = 0;
   for (Vec2 p : unit) {
     w = std::max(w, 2 * std::abs(p.x));
     h = std::max(h, 2 * std::abs(p.y));
   }
-  float spacing = 1.6f * item;
+  float spacing = most;
   if (w > 0) spacing = std::min(spacing, (area.x - item) / w);
   if (h > 0) spacing = std::min(spacing, (area.y - item) / h);
-  return group_layout(count, std::max(spacing, 1.1f * item));
+  return spacing;
+}
+
+}  // namespace
+
+std::vector<Vec2> fitted_layout(int count, float item, Vec2 area, float reach) {
+  const float most = std::max(1.6f * item, reach);
+  auto unit = group_layout(count, 1);
+  float spacing = room_for(unit, item, area, most);
+  if (auto other = other_pattern(count); !other.empty()) {
+    if (const float s = room_for(other, item, area, most); s > spacing) {
+      unit = std::move(other);
+      spacing = s;
+    }
+  }
+  spacing = std::max(spacing, 1.1f * item);
+  for (Vec2& p : unit) p = p * spacing;
+  return unit;
 }
 
 }  // namespace nb::activities

@@ -29,6 +29,10 @@ std::unique_ptr<Compositor> Compositor::on(SDL_Surface*) {
   return nullptr;
 }
 
+SurfacePtr turned_picture(SDL_Surface*, double, bool) {
+  return nullptr;
+}
+
 #else
 
 namespace {
@@ -145,6 +149,18 @@ class PixmanCompositor final : public Compositor {
 
     const double sx = to.w / from.w, sy = to.h / from.h;
     const bool same_size = std::abs(sx - 1) < 1e-3 && std::abs(sy - 1) < 1e-3;
+    if (degrees != 0) {
+      // Nothing of it within the clip (a fish still beyond the edge): no scaling either.
+      const double cx = to.x + to.w / 2.0 - pivot.x, cy = to.y + to.h / 2.0 - pivot.y;
+      const double a = degrees * M_PI / 180.0;
+      const double mx = pivot.x + cx * std::cos(a) - cy * std::sin(a),
+                   my = pivot.y + cx * std::sin(a) + cy * std::cos(a);
+      const double r = std::hypot(to.w, to.h) / 2 + 2;
+      const SDL_Rect around{static_cast<int>(std::floor(mx - r)),
+                            static_cast<int>(std::floor(my - r)),
+                            static_cast<int>(std::ceil(2 * r)), static_cast<int>(std::ceil(2 * r))};
+      if (!SDL_HasIntersection(&around, &m_clip)) return;
+    }
     if (degrees != 0 && !(sx > 2 || sy > 2) && (!same_size || mirror)) {
       // Turning filtered costs several times what scaling does, per pixel: the picture is scaled
       // (and mirrored) on the fast path first, at the size drawn, and that copy is turned.
@@ -280,6 +296,43 @@ class PixmanCompositor final : public Compositor {
 };
 
 }  // namespace
+
+SurfacePtr turned_picture(SDL_Surface* picture, double degrees, bool mirror) {
+  if (!picture || picture->w <= 0 || picture->h <= 0 ||
+      picture->format->format != SDL_PIXELFORMAT_ARGB8888)
+    return nullptr;
+  const double a = degrees * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
+  const double w = picture->w, h = picture->h;
+  const int cw = static_cast<int>(std::ceil(std::abs(w * cs) + std::abs(h * sn))) + 2,
+            ch = static_cast<int>(std::ceil(std::abs(w * sn) + std::abs(h * cs))) + 2;
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!out) return nullptr;
+  Image src(pixman_image_create_bits(PIXMAN_a8r8g8b8, picture->w, picture->h,
+                                     static_cast<uint32_t*>(picture->pixels), picture->pitch));
+  Image dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, cw, ch, static_cast<uint32_t*>(out->pixels),
+                                     out->pitch));
+  if (!src || !dst) return nullptr;
+  // Canvas point to texel: back about the centres (the inverse turn), then the mirror.
+  const double ccx = cw / 2.0, ccy = ch / 2.0;
+  pixman_f_transform f{};
+  f.m[0][0] = cs;
+  f.m[0][1] = sn;
+  f.m[0][2] = w / 2 - cs * ccx - sn * ccy;
+  f.m[1][0] = -sn;
+  f.m[1][1] = cs;
+  f.m[1][2] = h / 2 + sn * ccx - cs * ccy;
+  f.m[2][2] = 1;
+  if (mirror) {
+    for (int i = 0; i < 3; ++i) f.m[0][i] = -f.m[0][i];
+    f.m[0][2] += w;
+  }
+  pixman_transform t;
+  if (!pixman_transform_from_pixman_f_transform(&t, &f)) return nullptr;
+  pixman_image_set_transform(src.get(), &t);
+  pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dst.get(), 0, 0, 0, 0, 0, 0, cw, ch);
+  return out;
+}
 
 std::unique_ptr<Compositor> Compositor::on(SDL_Surface* target) {
   if (!target || !target->pixels || SDL_MUSTLOCK(target)) return nullptr;

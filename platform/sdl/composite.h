@@ -46,4 +46,9 @@ class Compositor {
 // Multiplies colour by alpha in place, on an ARGB8888 surface.
 void premultiply(SDL_Surface* argb);
 
+// A premultiplied ARGB picture mirrored left to right if asked, then turned by `degrees`
+// clockwise about its centre, filtered, on a canvas just large enough to hold it with the
+// picture's centre at the canvas's centre. Null in builds without the compositing library.
+SurfacePtr turned_picture(SDL_Surface* picture, double degrees, bool mirror);
+
 }  // namespace nb::sdl

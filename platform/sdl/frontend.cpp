@@ -198,6 +198,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
     // can go soon: a second of animation, some seconds of slow drift.
     drawing.idle_frames = 60;
     drawing.target = screen.surface();
+    drawing.copies_off_loop = true;
     Renderer renderer(screen.renderer(), options.assets_dir, log, drawing);
     RedrawTracker redraw([&renderer](const DrawItem& item) { return renderer.bounds(item); });
     EventRouter router(engine.input());

@@ -27,6 +27,7 @@ namespace {
 // go first. Sized so that a full-screen layer or two at 4K still fit.
 constexpr std::size_t kScaledBudget = 96u << 20;
 constexpr std::size_t kTextBudget = 24u << 20;
+constexpr std::size_t kTurnedBudget = 32u << 20;
 // Scaled copies larger than this are not made; the sprite is scaled while drawing instead.
 constexpr long kMaxScaledPixels = 16l << 20;
 // Decoded sources at least this large are let go once no frame needs them (their scaled copies
@@ -202,13 +203,21 @@ class Renderer::Preparer {
     bool prescale = false;
     std::uintmax_t bytes = 0;  // of the file: the largest take longest and go first
     bool ahead = false;        // for a scene still on its way: after everything needed sooner
+    // Set instead: a turned copy of this source (a copy of the sprite's own) is made.
+    std::shared_ptr<SDL_Surface> turn_source = nullptr;
+    TurnedKey turn = {};
+    // What makes it one of a kind (empty: the name): a copy at another size is another job.
+    std::string id = {};
   };
   struct Done {
-    std::string name;
+    std::string name, id;
     PictureForm form;
     Decoded decoded;
     ScaledKey key;
     ScaledPicture scaled;
+    bool turned = false;
+    TurnedKey turn = {};
+    Turned turned_copy;
   };
 
   explicit Preparer(int threads) {
@@ -226,7 +235,19 @@ class Renderer::Preparer {
   void add(Job job) {
     {
       std::lock_guard lock(m_mutex);
-      if (!m_names.insert(job.name).second) return;
+      if (job.id.empty()) job.id = job.name;
+      if (!m_ids.insert(job.id).second) {
+        // Asked for again with its copy: a queued decoding makes that copy too.
+        auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
+                               [&](const Job& j) { return j.id == job.id; });
+        if (it != m_jobs.end() && job.prescale && !it->prescale) {
+          it->item = job.item;
+          it->offset = job.offset;
+          it->prescale = true;
+        }
+        return;
+      }
+      m_names.insert(job.name);
       std::error_code ec;
       job.bytes = std::filesystem::file_size(job.path, ec);
       auto at = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) {
@@ -237,21 +258,21 @@ class Renderer::Preparer {
     m_wake.notify_one();
   }
 
-  // Waits until the picture called `name` is done; false if it was never asked for.
+  // Waits until the picture called `name` is done; false if it was never asked for. One still
+  // queued is made here and now rather than after everything queued before it.
   bool wait_for(const std::string& name) {
     std::unique_lock lock(m_mutex);
     if (!m_names.count(name)) return false;
-    if (m_threads.empty()) {
-      // Made here and now: take it from the queue.
-      auto it =
-          std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) { return j.name == name; });
-      if (it == m_jobs.end()) return true;
+    if (auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
+                               [&](const Job& j) { return j.name == name; });
+        it != m_jobs.end()) {
       Job job = std::move(*it);
       m_jobs.erase(it);
       lock.unlock();
       finish(make(job));
       return true;
     }
+    if (m_threads.empty()) return true;
     m_finished.wait(lock, [&] {
       return std::any_of(m_done.begin(), m_done.end(),
                          [&](const Done& d) { return d.name == name; });
@@ -264,7 +285,10 @@ class Renderer::Preparer {
     std::lock_guard lock(m_mutex);
     std::vector<Done> out = std::move(m_done);
     m_done.clear();
-    for (const Done& d : out) m_names.erase(d.name);
+    for (const Done& d : out) {
+      m_ids.erase(d.id);
+      if (auto it = m_names.find(d.name); it != m_names.end()) m_names.erase(it);
+    }
     return out;
   }
 
@@ -272,7 +296,15 @@ class Renderer::Preparer {
   static Done make(const Job& job) {
     Done d;
     d.name = job.name;
+    d.id = job.id;
     d.form = job.form;
+    if (job.turn_source) {
+      d.turned = true;
+      d.turn = job.turn;
+      d.turned_copy = make_turned(job.turn_source.get(), std::get<1>(job.turn) * kTurnStep,
+                                  std::get<2>(job.turn));
+      return d;
+    }
     d.decoded = decode_picture(job.name, job.path, job.form);
     if (job.prescale && d.decoded.surface) {
       const SDL_Surface* s = d.decoded.surface.get();
@@ -317,7 +349,8 @@ class Renderer::Preparer {
   std::condition_variable m_wake, m_finished;
   std::deque<Job> m_jobs;
   std::vector<Done> m_done;
-  std::set<std::string> m_names;  // asked for and not yet taken
+  std::set<std::string> m_ids;         // asked for and not yet taken
+  std::multiset<std::string> m_names;  // their pictures' names
   bool m_stop = false;
   std::vector<std::thread> m_threads;
 };
@@ -335,8 +368,8 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Op
       m_log(std::move(log)),
       m_options(options),
       m_scaled(options.idle_frames, kScaledBudget, [](Scaled& t) { destroy_texture(t.texture); }),
-      m_texts(options.idle_frames, kTextBudget,
-              [](TextTexture& t) { destroy_texture(t.texture); }) {
+      m_texts(options.idle_frames, kTextBudget, [](TextTexture& t) { destroy_texture(t.texture); }),
+      m_turned(options.idle_frames, kTurnedBudget, nullptr) {
   read_renderer_info();
   if (m_software) m_comp = Compositor::on(options.target);
 #ifdef __EMSCRIPTEN__
@@ -371,6 +404,7 @@ void Renderer::read_renderer_info() {
 
 void Renderer::retarget(SDL_Renderer* renderer, SDL_Surface* target) {
   m_scaled.clear();
+  m_turned.clear();
   m_texts.clear();
   for (auto& [name, s] : m_sprites) destroy_texture(s.texture);
   m_renderer = renderer;
@@ -394,25 +428,30 @@ void Renderer::report_missing(const std::string& what) {
 
 void Renderer::set_scenes(int shown, int coming) {
   if (shown != m_shown) {
-    m_sweep = m_shown >= 0;
+    // Not in the frame of the change itself, which has the new scene's texts to measure.
+    m_sweep_in = m_shown >= 0 ? 2 : 0;
     m_shown = shown;
     m_reserved.clear();
+    m_reserved_sources.clear();
+    m_reserved_texts.clear();
+    m_texts_ahead.clear();
   }
   if (coming == m_coming) return;
   m_coming = coming;
   if (coming < 0 || coming == shown) return;
+  if (auto it = m_scene_texts.find(coming); it != m_scene_texts.end())
+    for (const auto& [key, item] : it->second) m_texts_ahead.push_back(item);
   const Vec2 offset = m_offset;
   m_offset = {};
   for (const int scene : {kChange, coming}) {
     auto it = m_scene_pictures.find(scene);
     if (it == m_scene_pictures.end()) continue;
-    for (const auto& [name, item] : it->second) prepare(item, true, scene != kChange);
+    for (const auto& [name, item] : it->second) prepare(item, true, scene != kChange, true);
   }
   m_offset = offset;
 }
 
 void Renderer::sweep() {
-  m_sweep = false;
   if (m_comp) m_comp->trim();
   m_scaled.release_unused();
   m_texts.release_unused();
@@ -436,6 +475,16 @@ void Renderer::start_frame() {
   m_scaled.begin_frame();
   for (const ScaledKey& key : m_reserved) m_scaled.find(key);
   m_texts.begin_frame();
+  for (const TextKey& key : m_reserved_texts) m_texts.find(key);
+  m_turned.begin_frame();
+  m_turned_drawn = false;
+  if (!m_texts_ahead.empty()) {
+    // A text of the scene on its way a frame, so that the frame it appears in has them all.
+    const DrawItem item = std::move(m_texts_ahead.back());
+    m_texts_ahead.pop_back();
+    const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
+    if (text_texture(item, px)) m_reserved_texts.insert(text_key(item, px));
+  }
   ++m_drawn;
   std::swap(m_names_last, m_names_now);
   std::swap(m_sizes_last, m_sizes_now);
@@ -443,7 +492,7 @@ void Renderer::start_frame() {
   m_sizes_now.clear();
   if (!m_software) return;
   for (auto& [name, s] : m_sprites) {
-    if (!s.surface || s.used + 1 >= m_drawn ||
+    if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name) ||
         static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
             kKeptSourceBytes)
       continue;
@@ -467,10 +516,21 @@ void Renderer::take_prepared() {
   const PictureForm now = form();
   for (Preparer::Done& d : m_prep->take()) {
     if (d.form.software != now.software || d.form.premultiplied != now.premultiplied) continue;
+    if (d.turned) {
+      const std::size_t cost =
+          d.turned_copy.picture
+              ? static_cast<std::size_t>(d.turned_copy.picture->w) * d.turned_copy.picture->h * 4
+              : 0;
+      m_turned.insert(d.turn, std::move(d.turned_copy), cost);
+      continue;
+    }
     Sprite* s = nullptr;
-    if (auto it = m_sprites.find(d.name); it != m_sprites.end())
+    if (auto it = m_sprites.find(d.name); it != m_sprites.end()) {
       s = it->second.missing ? nullptr : &it->second;
-    else
+      // A source let go and decoded again.
+      if (s && !s->surface && !s->texture && d.decoded.surface && m_software)
+        s->surface = std::move(d.decoded.surface);
+    } else
       s = install(d.name, std::move(d.decoded));
     if (!s) continue;
     s->used = m_drawn;
@@ -480,7 +540,7 @@ void Renderer::take_prepared() {
   }
 }
 
-void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead) {
+void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead, bool kept) {
   if (!m_prep || item.kind != DrawItem::Kind::Image || item.sprite.empty() ||
       ImageStore::is_stored_name(item.sprite))
     return;
@@ -489,7 +549,17 @@ void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead) {
     // At hand, or scaled from a source at hand when drawn.
     if (s.missing || s.surface || s.texture || !prescaling() || !scaled) return;
     const Copy c = copy_for(item, m_offset, s.w, s.h, s.opaque, compositing());
-    if (!c.valid || !c.wanted || m_scaled.find(c.key)) return;
+    if (!c.valid) return;
+    if (!c.wanted) {
+      // Drawn from its source (a full-screen picture at its own size): decoded again ahead of
+      // the change, and kept until it shows.
+      if (!kept) return;
+      m_reserved_sources.insert(item.sprite);
+    } else if (m_scaled.find(c.key)) {
+      // Made for an earlier visit: kept until the change is over, not left to age out under it.
+      if (kept) m_reserved.insert(c.key);
+      return;
+    }
   }
   Preparer::Job job{item.sprite, path_of(item.sprite),  item, m_offset,
                     form(),      prescaling() && scaled};
@@ -527,7 +597,8 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
   for (std::size_t i = first; i < items.size(); ++i) draw_visible(items[i], out_w, out_h);
-  if (m_sweep) sweep();
+  if (!m_turned_drawn) m_turned.clear();  // the swim is over
+  if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
 
 bool Renderer::covers_screen(const DrawItem& item) {
@@ -631,7 +702,8 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
   }
   m_in_area = false;
   set_clip(nullptr);
-  if (m_sweep) sweep();
+  if (!m_turned_drawn) m_turned.clear();  // the swim is over
+  if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
 
 Renderer::Copy Renderer::copy_for(const DrawItem& item, Vec2 offset, int sprite_w, int sprite_h,
@@ -982,9 +1054,19 @@ void Renderer::draw_image(const DrawItem& item) {
       else
         m_resized.erase(it);
     }
-    if (copy.wanted && !changing) {
-      if (!m_scaled.find(key) && !s->surface && !(s = with_source(item.sprite))) return;
-      if (const Scaled* scaled = scaled_texture(item.sprite, *s, w, h, flip, cut, tint)) {
+    if (changing && item.rotation != 0 && draw_turned(item, *s)) return;
+    const Scaled* ready = copy.wanted && !changing ? m_scaled.find(key) : nullptr;
+    if (copy.wanted && !changing && !ready && m_options.copies_off_loop && m_prep) {
+      // Drawn from its source this time, while a worker makes the copy.
+      if (!s->surface && !(s = with_source(item.sprite))) return;
+      Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
+      job.id = item.sprite + '\n' + std::to_string(w) + 'x' + std::to_string(h) +
+               (flip ? "f" : "") + (cut ? "c" : "") + std::to_string(tint);
+      m_prep->add(std::move(job));
+    } else if (copy.wanted && !changing) {
+      if (!ready && !s->surface && !(s = with_source(item.sprite))) return;
+      if (const Scaled* scaled =
+              ready ? ready : scaled_texture(item.sprite, *s, w, h, flip, cut, tint)) {
         if (!scaled->texture && !scaled->picture) return;
         tex = scaled->texture;
         picture = scaled->picture.get();
@@ -1081,6 +1163,65 @@ void Renderer::draw_image(const DrawItem& item) {
   if (clip) set_clip(m_in_area ? &m_area : nullptr);
 }
 
+Renderer::Turned Renderer::make_turned(SDL_Surface* source, double degrees, bool mirror) {
+  Turned made;
+  SurfacePtr canvas = turned_picture(source, degrees, mirror);
+  if (!canvas) return made;
+  const SDL_Rect box = visible_box(canvas.get());
+  if (box.w == 0) return made;
+  made.picture.reset(SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, canvas->format->format));
+  if (!made.picture) return made;
+  SDL_SetSurfaceBlendMode(canvas.get(), SDL_BLENDMODE_NONE);
+  SDL_Rect from = box;
+  SDL_BlitSurface(canvas.get(), &from, made.picture.get(), nullptr);
+  made.centre = {static_cast<float>(canvas->w) / 2 - static_cast<float>(box.x),
+                 static_cast<float>(canvas->h) / 2 - static_cast<float>(box.y)};
+  return made;
+}
+
+bool Renderer::draw_turned(const DrawItem& item, Sprite& s) {
+  if (!m_comp || !m_prep || !s.surface || s.opaque ||
+      static_cast<long>(s.w) * static_cast<long>(s.h) > kMaxTurnedPixels || item.preserve_aspect ||
+      item.uv_offset != Vec2{} || item.uv_repeat != Vec2{1, 1})
+    return false;
+  const Rect r{item.rect.x + m_offset.x, item.rect.y + m_offset.y, item.rect.w, item.rect.h};
+  const float scale = r.w / static_cast<float>(s.w);
+  // Turned after scaling unevenly is not a scaled turned copy.
+  if (!(scale > 0) || std::abs(r.h / static_cast<float>(s.h) - scale) > 0.01f * scale) return false;
+  m_turned_drawn = true;
+  s.used = m_drawn;
+  const int steps = static_cast<int>(std::lround(item.rotation / kTurnStep));
+  const Turned* t = m_turned.find({item.sprite, steps, item.flip_x});
+  if (!t) {
+    // The turns about this one are made on the workers (a wiggle comes back to them); until
+    // this one is done the item is drawn the slow way.
+    std::shared_ptr<SDL_Surface> source;
+    for (int k = steps - kTurnsAhead; k <= steps + kTurnsAhead; ++k) {
+      const TurnedKey key{item.sprite, k, item.flip_x};
+      if (m_turned.find(key)) continue;
+      if (!source) source.reset(SDL_DuplicateSurface(s.surface.get()), SDL_FreeSurface);
+      if (!source) return false;
+      Preparer::Job job;
+      job.name =
+          "turned " + item.sprite + " " + std::to_string(k) + (item.flip_x ? " mirrored" : "");
+      job.form = form();
+      job.turn_source = source;
+      job.turn = key;
+      m_prep->add(std::move(job));
+    }
+    return false;
+  }
+  if (!t->picture) return true;
+  const Vec2 c = r.center();
+  const SDL_FRect dst{c.x - t->centre.x * scale, c.y - t->centre.y * scale,
+                      static_cast<float>(t->picture->w) * scale,
+                      static_cast<float>(t->picture->h) * scale};
+  m_comp->draw(
+      t->picture.get(), {0, 0, t->picture->w, t->picture->h}, dst, 0, {c.x, c.y}, false,
+      {to_byte(item.color.r), to_byte(item.color.g), to_byte(item.color.b), to_byte(item.color.a)});
+  return true;
+}
+
 TTF_Font* Renderer::font(bool bold, bool outline) {
   if (!m_ttf || m_font_missing[bold]) return nullptr;
   TTF_Font*& f = m_fonts[bold][outline];
@@ -1109,6 +1250,10 @@ const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px
   fg.a = 1;  // alpha is applied when drawing, so a fade reuses one texture
   const TextKey key = text_key(item, px);
   if (TextTexture* t = m_texts.find(key)) return t;
+  if (m_shown >= 0 && m_coming < 0) {
+    auto& texts = m_scene_texts[m_shown];
+    if (texts.size() < kTextsAhead) texts.try_emplace(key, item);
+  }
 
   const bool multiline = item.text.find('\n') != std::string::npos;
   const int wrapped_align = item.align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT

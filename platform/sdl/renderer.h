@@ -66,6 +66,10 @@ class Renderer {
     // The surface a software renderer draws on. Given, frames are composited straight into its
     // pixels where this build can (Compositor), and through the renderer elsewhere.
     SDL_Surface* target = nullptr;
+    // A frame never waits for a scaled copy: a picture without one is drawn from its source
+    // while a worker makes it. Screenshots leave it off, so that they never depend on a
+    // worker's pace.
+    bool copies_off_loop = false;
   };
 
   // Larger images are refused with one log line: the largest of the game has 6.2 million.
@@ -160,7 +164,8 @@ class Renderer {
   // An image hidden this frame under something opaque: its picture, scaled as it will be drawn,
   // is made off the frame loop, so that it is ready when the cover goes.
   // `scaled`: also the copy at the size it would be drawn now; `ahead`: for a scene on its way.
-  void prepare(const DrawItem& item, bool scaled, bool ahead = false);
+  // `kept`: for the change under way, kept until the next scene shows.
+  void prepare(const DrawItem& item, bool scaled, bool ahead = false, bool kept = false);
   void set_clip(const SDL_Rect* clip);
   Sprite* sprite(const std::string& name);
   // The sprite with its decoded source, decoding it again if it was let go.
@@ -197,6 +202,22 @@ class Renderer {
   std::map<std::string, Sprite, std::less<>> m_sprites;
   FrameCache<ScaledKey, Scaled> m_scaled;
   FrameCache<TextKey, TextTexture> m_texts;
+  // Small pictures drawn turned while their size changes (the fish): the source turned by whole
+  // steps of kTurnStep degrees and cut to its visible part, once, so that a frame only scales one
+  // on the fast path instead of scaling and turning the source.
+  struct Turned {
+    SurfacePtr picture;   // null: nothing visible
+    SDL_FPoint centre{};  // where the source's centre lies in it
+  };
+  using TurnedKey = std::tuple<std::string, int, bool>;  // sprite, steps, mirrored
+  bool draw_turned(const DrawItem& item, Sprite& sprite);
+  static Turned make_turned(SDL_Surface* source, double degrees, bool mirror);
+  FrameCache<TurnedKey, Turned> m_turned;
+  bool m_turned_drawn = false;  // in this frame
+  static constexpr double kTurnStep = 1.0;
+  // Steps either side of a missing turn asked for with it.
+  static constexpr int kTurnsAhead = 8;
+  static constexpr long kMaxTurnedPixels = 512L * 512L;
   TTF_Font* m_fonts[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
   bool m_font_missing[2] = {false, false};
   std::set<std::string> m_reported;
@@ -210,8 +231,16 @@ class Renderer {
   std::map<int, std::map<std::string, DrawItem>> m_scene_pictures;
   static constexpr int kChange = -2;  // in place of a scene: what the change itself draws
   int m_shown = -1, m_coming = -1;
-  bool m_sweep = false;            // the scene changed: let go of what this frame does not draw
+  // The scene changed: in this many frames, let go of what that frame does not draw.
+  int m_sweep_in = 0;
   std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
+  std::set<std::string, std::less<>> m_reserved_sources;  // sources decoded for it
+  // Per scene, the texts it drew (the first kTextsAhead): made a frame at a time while it is on
+  // its way again, and kept until it shows.
+  std::map<int, std::map<TextKey, DrawItem>> m_scene_texts;
+  std::vector<DrawItem> m_texts_ahead;
+  std::set<TextKey> m_reserved_texts;
+  static constexpr std::size_t kTextsAhead = 64;
   void sweep();
   static constexpr std::uint64_t kSettleFrames = 30;
 };

@@ -40,8 +40,12 @@ struct Activity {
   void (HomeController::*before)();
 };
 
+// A round button in a corner: drawn 150 across, in an invisible touch area of a grown-up's finger
+// (48 dp on a 4:3 phone, where a unit is 0.76 px) that takes the touch for it, so that the drawn
+// plate still looks pressed.
 Object& toggle(Object& canvas, std::string name, Vec2 at, const char* on_sprite,
                const char* off_sprite) {
+  constexpr float kTouch = 168;
   Object& b = canvas.add_child(std::move(name));
   b.set_anchor({0, 0});
   b.set_anchored_position(at);
@@ -49,6 +53,7 @@ Object& toggle(Object& canvas, std::string name, Vec2 at, const char* on_sprite,
   b.set_draw_order(40);
   b.add<Image>().sprite = "button_round";
   b.add<Button>();
+  add_picture(b, "reach", "", {0, 0}, {kTouch, kTouch}, true).get<Image>()->color.a = 0;
   add_picture(b, "on", on_sprite, {0, -4}, {96, 96});
   add_picture(b, "off", off_sprite, {0, -4}, {96, 96}).set_shown(false);
   return b;
@@ -207,7 +212,8 @@ void build_home_scene(Engine& engine, Object& root) {
   music.get<Button>()->add_listener([&home] { home.BGMusic_Btn_Click(); });
   sound.get<Button>()->add_listener([&home] { home.Sound_Btn_Click(); });
 
-  // Grown-up buttons, and the parental area they lead to.
+  // Grown-up buttons, and the parental area they lead to: drawn as the toggles are, no larger,
+  // so that they do not call to a child.
   const char* grown_up[][2] = {{"setting_btn", "gear"},
                                {"share_btn", "share"},
                                {"rate_btn", "star_rate"},

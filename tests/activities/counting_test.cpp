@@ -460,6 +460,45 @@ TEST_F(CountingTest, NumbersKindsScalesAndSlotsFollowTheirRulesOverManyQuestions
   EXPECT_EQ(std::set<int>(alone.begin(), alone.begin() + 4).size(), 4u);
 }
 
+// Nine pictures on a 4:3 phone are drawn some 34 dp wide; a finger that lands beside one, or
+// between two, still counts the one it meant.
+TEST_F(CountingTest, ATapBesideAPictureCountsItAndOneBetweenTwoCountsTheNearer) {
+  start({.seed = 3, .screen = {1440, 1080}});
+  until_laid_out();
+  ASSERT_EQ(manager().aA, 9) << "pick a seed whose first question has nine";
+  const auto pictures = items();
+  Object& first = *pictures[0];
+  Object& second = *pictures[1];
+  const Rect drawn = first.world_rect();
+  ASSERT_LT(drawn.h, 100);
+  ASSERT_NEAR(second.world_position().y, first.world_position().y, 0.5f) << "not one row";
+
+  // 12 px above the drawing.
+  world->driver.pointer_down({drawn.center().x, drawn.y - 12});
+  world->driver.step();
+  world->driver.pointer_up();
+  world->driver.step();
+  EXPECT_EQ(manager().CountNo, 1);
+  EXPECT_FALSE(first.get<TapArea>()->enabled());
+
+  // Between the second and the third, nearer the second.
+  Object& third = *pictures[2];
+  const Vec2 a = second.world_position(), b = third.world_position();
+  world->driver.pointer_down(a + (b - a) * 0.4f);
+  world->driver.step();
+  world->driver.pointer_up();
+  world->driver.step();
+  EXPECT_EQ(manager().CountNo, 2);
+  EXPECT_FALSE(second.get<TapArea>()->enabled());
+  EXPECT_TRUE(third.get<TapArea>()->enabled());
+  std::vector<Object*> labels;
+  for (Object* o : live_children(*manager().Main_obj))
+    if (o->name() == "countImageNo") labels.push_back(o);
+  ASSERT_EQ(labels.size(), 2u);
+  expect_at(labels[0]->world_position(), first.world_position());
+  expect_at(labels[1]->world_position(), second.world_position());
+}
+
 TEST_F(CountingTest, TappingPicturesCountsEachOnceInTappingOrderUntilTheAnswer) {
   start({.seed = 3});
   // Tap the first picture while the rest are still appearing.

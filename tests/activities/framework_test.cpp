@@ -99,6 +99,43 @@ TEST(GroupLayout, FittedLayoutsStayInTheirAreaWithoutOverlap) {
   }
 }
 
+// Pictures with tap areas stand a tap area apart where the area allows; nine take five over four
+// only where three rows would pinch them.
+TEST(GroupLayout, FittedLayoutsSpreadToTheirTapAreasAndChangeRowsOnlyToGainRoom) {
+  const struct {
+    int count;
+    float item;
+    Vec2 area;
+    std::vector<int> rows;  // pictures per row, top to bottom
+  } cases[] = {
+      {9, 102, {930, 330}, {5, 4}},     // wide and shallow: three rows would stand 114 apart
+      {9, 90, {510, 400}, {3, 3, 3}},   // nearly square: five across would stand 105 apart
+      {8, 112.5f, {560, 400}, {4, 4}},  // the usual rows have room
+      {6, 157.5f, {520, 400}, {3, 3}},  // drawings larger than the reach
+  };
+  constexpr float kReach = 148;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " in " + std::to_string(c.area.x));
+    const auto points = fitted_layout(c.count, c.item, c.area, kReach);
+    ASSERT_EQ(static_cast<int>(points.size()), c.count);
+    std::map<float, int> rows;
+    for (Vec2 p : points) {
+      ++rows[std::round(p.y)];
+      EXPECT_LE(std::abs(p.x) + c.item / 2, c.area.x / 2 + 0.5f);
+      EXPECT_LE(std::abs(p.y) + c.item / 2, c.area.y / 2 + 0.5f);
+    }
+    std::vector<int> counts;
+    for (auto& [y, n] : rows) counts.push_back(n);
+    EXPECT_EQ(counts, c.rows);
+    const float apart = std::max(kReach, c.item);
+    for (std::size_t i = 0; i < points.size(); ++i)
+      for (std::size_t j = i + 1; j < points.size(); ++j)
+        EXPECT_TRUE(std::abs(points[i].x - points[j].x) >= apart - 0.01f ||
+                    std::abs(points[i].y - points[j].y) >= apart - 0.01f)
+            << i << "," << j;
+  }
+}
+
 TEST(WinTitles, RandomTitlesComeFromTheSixAndAllAppear) {
   Random random(3);
   std::set<std::string> seen;

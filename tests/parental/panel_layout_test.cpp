@@ -177,6 +177,41 @@ TEST(PanelLayout, EveryControlTakesAFingerAndEveryLabelStaysInsideItsPanelOnEver
   }
 }
 
+// The grown-up buttons and the toggles of the home screen: a grown-up's finger anywhere on 48 dp
+// around each finds that button and nothing else, and no activity of the child's comes near them,
+// wherever the landscape has been scrolled to.
+TEST(PanelLayout, TheHomeScreensCornerButtonsTakeAFingerClearOfTheActivitiesOnEveryShape) {
+  const char* grown_up[] = {"setting_btn", "share_btn", "rate_btn",
+                            "moreapp_btn", "music_btn", "sound_btn"};
+  const char* childs[] = {"Counting_btn", "Compare_btn",     "Arrangement_btn",
+                          "Addition_btn", "Subtraction_btn", "Practice_btn"};
+  for (Vec2 screen : {Vec2{1440, 1080}, Vec2{1920, 1080}, Vec2{2340, 1080}, Vec2{2520, 1080}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
+    ParentalWorld world({.screen = screen});
+    Input& input = world.game.engine.input();
+    const float half = 48 * kPixelsPerDp / 2;
+    for (const char* name : grown_up) {
+      Object& button = *world.game.find(name);
+      const Vec2 c = button.world_rect().center();
+      const Rect finger{c.x - half, c.y - half, 2 * half, 2 * half};
+      EXPECT_TRUE(inside(finger, {0, 0, screen.x, screen.y})) << name;
+      for (Vec2 at : {c, Vec2{finger.x, finger.y}, Vec2{finger.right(), finger.y},
+                      Vec2{finger.x, finger.bottom()}, Vec2{finger.right(), finger.bottom()}}) {
+        Object* hit = input.hit(at);
+        while (hit && hit != &button) hit = hit->parent();
+        EXPECT_EQ(hit, &button) << name << " at " << at.x << "," << at.y;
+      }
+      for (float scrolled : {0.f, 1.f}) {
+        world.game.driver.scroll(*world.game.find("scrollRect")->get<ScrollView>(), scrolled);
+        world.game.driver.step();
+        for (const char* other : childs)
+          EXPECT_FALSE(finger.intersects(world.game.find(other)->world_rect()))
+              << name << " and " << other << " scrolled to " << scrolled;
+      }
+    }
+  }
+}
+
 // The catalogue's entries are made from a template: its buttons take a finger too.
 TEST(PanelLayout, AMoreAppsEntrysButtonsTakeAFingerOnEveryShape) {
   for (Vec2 screen : {Vec2{1440, 1080}, Vec2{2520, 1080}}) {

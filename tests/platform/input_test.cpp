@@ -131,6 +131,69 @@ TEST_F(Input, AReleaseAfterADragIsNoClickAndTapAreasTapOnPress) {
   EXPECT_TRUE(log.empty());
 }
 
+// Small pictures with tap areas larger than their drawings, on a canvas of half a pixel per unit:
+// A (drawn 40 units wide, its object at half scale) and B (40) reach 150 units, A's reach
+// overlapping B's and B's overlapping A's drawing; a lid drawn above B's reach, a floor below all.
+TEST_F(Input, TapAreasReachBeyondTheirDrawingAndTheNearestTakesTheTouch) {
+  world.canvas().get<CanvasScaler>()->reference_resolution = {3840, 2160};
+  world.driver.step();
+  const float px = world.canvas().get<Canvas>()->scale_factor();
+  ASSERT_FLOAT_EQ(px, 0.5f);
+  Object& floor = box("floor", {0, 0}, {1000, 400});
+  auto picture = [&](const std::string& name, Vec2 at, float size, float scale) -> TapArea& {
+    Object& o = world.canvas().add_child(name);
+    o.set_local_position(at);
+    o.set_size({size, size});
+    o.set_scale(scale);
+    o.add<Recorder>().log = &log;
+    auto& tap = o.add<TapArea>();
+    tap.min_size = {150, 150};
+    return tap;
+  };
+  TapArea& a = picture("A", {-100, 0}, 80, 0.5f);  // drawn -120..-80, reaching -175..-25
+  picture("B", {-20, 0}, 40, 1);                   // drawn -40..0, reaching -95..55
+  box("lid", {45, 0}, {20, 20});                   // drawn 35..55, above B's reach
+  world.driver.step();
+  const Vec2 middle = floor.world_position();
+
+  const struct {
+    Vec2 at;  // canvas units from the middle
+    const char* got;
+  } cases[] = {
+      {{-100, 0}, "A.tap"},       // on A's drawing
+      {{-150, 0}, "A.tap"},       // beside it, in its reach
+      {{-100, 70}, "A.tap"},      // below it, in its reach
+      {{-85, 0}, "A.tap"},        // on A's drawing, though B reaches there too
+      {{-62, 0}, "A.tap"},        // in both reaches, nearer A's drawing
+      {{-58, 0}, "B.tap"},        // in both reaches, nearer B's
+      {{30, 0}, "B.tap"},         // beside B, over the floor
+      {{45, 0}, "lid.down"},      // drawn above B's reach
+      {{-190, 0}, "floor.down"},  // past every reach
+      {{-100, 80}, "floor.down"},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    world.driver.pointer_down(middle + c.at * px);
+    world.driver.step();
+    world.driver.pointer_up();
+    world.driver.step();
+    ASSERT_FALSE(log.empty()) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(log.front(), c.got) << c.at.x << "," << c.at.y;
+  }
+
+  // Switched off, A takes nothing: the floor gets what was in its reach, B what B reaches.
+  a.set_enabled(false);
+  for (const auto& [at, got] : {std::pair{Vec2{-150, 0}, "floor.down"}, {Vec2{-62, 0}, "B.tap"}}) {
+    log.clear();
+    world.driver.pointer_down(middle + at * px);
+    world.driver.step();
+    world.driver.pointer_up();
+    world.driver.step();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), got) << at.x;
+  }
+}
+
 TEST_F(Input, WithMultiTouchOffOnlyTheFirstFingerCounts) {
   box("b", {0, 0});
   auto& input = world.engine.input();

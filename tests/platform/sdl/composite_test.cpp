@@ -119,8 +119,10 @@ TEST(RendererScenes, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
   r.draw({red});
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 0}, 0));
-  // A new scene that draws only the cover: the red copy goes with the old one.
+  // A new scene that draws only the cover: the red copy goes with the old one, a frame after the
+  // change (whose own frame has enough to do).
   r.set_scenes(1, -1);
+  r.draw({cover});
   r.draw({cover});
   EXPECT_EQ(r.cached_scaled(), 1u);
 }
