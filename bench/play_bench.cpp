@@ -195,7 +195,9 @@ struct Play {
     Tick dt = kRefresh;
     while (engine.now() < end) {
       frame(dt);
-      dt = std::clamp(std::min(engine.quiet_ticks(), end - engine.now()), kRefresh, kLongestWait);
+      const Tick quiet = engine.quiet_ticks();
+      dt = std::clamp(std::min(quiet, end - engine.now()), kRefresh, kLongestWait);
+      if (quiet >= kTicksPerSecond / 2) renderer->let_go();  // as the window does on a still screen
     }
   }
 };

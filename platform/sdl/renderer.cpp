@@ -451,6 +451,15 @@ void Renderer::set_scenes(int shown, int coming) {
   m_offset = offset;
 }
 
+void Renderer::let_go() {
+  if (m_coming >= 0 || m_sweep_in > 0) return;
+  // What the workers finished since is taken even when nothing is drawn.
+  take_prepared();
+  if (m_let_go_at == m_drawn) return;
+  m_let_go_at = m_drawn;
+  sweep();
+}
+
 void Renderer::sweep() {
   if (m_comp) m_comp->trim();
   m_scaled.release_unused();
@@ -534,9 +543,14 @@ void Renderer::take_prepared() {
       s = install(d.name, std::move(d.decoded));
     if (!s) continue;
     s->used = m_drawn;
-    if (d.scaled.made && !m_scaled.find(d.key) && install_scaled(d.key, std::move(d.scaled)) &&
-        m_coming >= 0)
+    if (!d.scaled.made || m_scaled.find(d.key) || !install_scaled(d.key, std::move(d.scaled)))
+      continue;
+    if (m_coming >= 0)
       m_reserved.insert(d.key);
+    else if (s->surface && !s->texture && !m_reserved_sources.count(d.name) &&
+             static_cast<std::size_t>(s->surface->pitch) * static_cast<std::size_t>(s->h) >=
+                 kKeptSourceBytes)
+      s->surface.reset();  // as when a copy is made on the loop: a large source goes at once
   }
 }
 
