@@ -34,6 +34,7 @@
 #include "core/frame/scenes.h"
 #include "platform/headless/driver.h"
 #include "platform/runtime.h"
+#include "platform/sdl/mixer.h"
 #include "platform/sdl/renderer.h"
 
 namespace nb {
@@ -73,6 +74,8 @@ struct Play {
   std::unique_ptr<RedrawTracker> redraw;
   long frames = 0, redraws = 0;
   std::unique_ptr<HeadlessDriver> driver;
+  std::unique_ptr<sdl::MixerAudio> audio;
+  bool release_sounds = false;
 
   // `returning`: a family that has played before (the privacy policy accepted), else a first start.
   // `setup` writes more into the store before the first scene.
@@ -104,7 +107,24 @@ struct Play {
     engine.load_scene(scene);
     engine.frame(kRefresh);
   }
+  // Sound as the window makes it, on a device that plays to nowhere; `release`: each scene's
+  // decoded sounds go with it, as in the window (else they are kept, as they once were).
+  bool with_sound(bool release) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio = std::make_unique<sdl::MixerAudio>(bench::assets_dir(), nullptr);
+    std::string error;
+    if (!audio->open(error)) {
+      audio.reset();
+      return false;
+    }
+    release_sounds = release;
+    engine.set_audio_backend(audio.get());
+    return true;
+  }
+
   ~Play() {
+    engine.set_audio_backend(nullptr);
+    audio.reset();
     driver.reset();
     renderer.reset();
     SDL_DestroyRenderer(sdl);
@@ -114,6 +134,10 @@ struct Play {
   bool frame(Tick dt) {
     engine.frame(dt);
     ++frames;
+    if (audio && release_sounds) {
+      audio->set_scenes(engine.scene_index(), engine.coming_scene());
+      audio->settle(engine.time(), engine.quiet_ticks() > kRefresh);
+    }
     const Vec2 size{static_cast<float>(surface->w), static_cast<float>(surface->h)};
     const std::vector<Rect> areas = redraw->update(build_draw_list(engine), {}, size);
     renderer->set_scenes(engine.scene_index(), engine.coming_scene());
@@ -181,7 +205,9 @@ struct Play {
     Tick dt = kRefresh;
     while (engine.now() < end) {
       frame(dt);
-      dt = std::clamp(std::min(engine.quiet_ticks(), end - engine.now()), kRefresh, kLongestWait);
+      const Tick quiet = engine.quiet_ticks();
+      dt = std::clamp(std::min(quiet, end - engine.now()), kRefresh, kLongestWait);
+      if (quiet >= kTicksPerSecond / 2) renderer->let_go();  // as the window does on a still screen
     }
   }
 };
@@ -469,10 +495,16 @@ BENCHMARK(BM_Transition)
 
 // Resident memory at home on the software path at 1600 x 900: on start, after a tour of every
 // activity and 30 round trips to counting (each scene played a few seconds), and the peak.
+// Argument: 1 releases each scene's decoded sounds as the window does, 0 keeps every sound once
+// decoded (as the game once did); sounds_MB is what the mixer holds at the end.
 void BM_MemoryTour(benchmark::State& state) {
   if (!have_assets(state)) return;
   for (auto _ : state) {
     auto play = std::make_unique<Play>(1600, 900, app::scene::Home);
+    if (!play->with_sound(state.range(0) != 0)) {
+      state.SkipWithError("no audio device, even the dummy one");
+      return;
+    }
     play->play(4);
     play->settle();
     state.counters["home_start_MB"] = rss_mb();
@@ -496,10 +528,12 @@ void BM_MemoryTour(benchmark::State& state) {
     play->play(2);
     play->settle();
     state.counters["home_after_trips_MB"] = rss_mb();
+    state.counters["sounds_MB"] = static_cast<double>(play->audio->sound_bytes()) / (1 << 20);
   }
+  state.SetLabel(state.range(0) ? "sounds released" : "sounds kept");
   state.counters["peak_rss_MB"] = bench::peak_rss_mb();
 }
-BENCHMARK(BM_MemoryTour)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MemoryTour)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The headless runner on a played counting script: each question gets the three pieces dragged to
 // the box in turn (the wrong ones go home, the right one wins), then the win panel runs its

@@ -5,9 +5,8 @@
 // touch receivers (an enabled Image with raycast on, an enabled TapArea); hidden objects and
 // objects inside a TouchGroup that blocks nothing are passed over. A TapArea may reach beyond its
 // drawing: a pointer in that reach, over nothing drawn above the area, hits the nearest such area
-// (a pointer on a drawing keeps it). From the object hit, an event
-// goes to the nearest object up the tree that has an enabled component handling it, and to every
-// such component there.
+// (a pointer on a drawing keeps it). From the object hit, an event goes to the nearest object up
+// the tree that has an enabled component handling it, and to every such component there.
 //
 // Order when a finger lifts after a drag: pointer up, drop (on the object under the finger), end
 // of drag (on the dragged object). A click follows a pointer up on the object it went down on,

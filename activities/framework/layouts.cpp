@@ -54,11 +54,10 @@ std::vector<Vec2> group_layout(int count, float spacing) {
 
 namespace {
 
-// The rows of another pattern for seven to nine, in unit spacing; empty when there is none.
+// The rows of another pattern, in unit spacing, for a count whose usual rows a wide area pinches:
+// nine as five over four. Empty for the others.
 std::vector<Vec2> other_pattern(int count) {
   std::vector<Vec2> unit;
-  if (count == 7) row(unit, 2, -1), row(unit, 3, 0), row(unit, 2, 1);
-  if (count == 8) row(unit, 3, -1), row(unit, 2, 0), row(unit, 3, 1);
   if (count == 9) row(unit, 5, -0.5f), row(unit, 4, 0.5f);
   return unit;
 }

@@ -14,9 +14,8 @@ std::vector<Vec2> group_layout(int count, float spacing);
 
 // The same pattern for pictures `item` units wide, spread as far as looks natural but within
 // `area`: never closer than the pictures' own size allows, never farther than 1.6 sizes apart or
-// `reach` (the size of a picture's tap area), whichever is more. Where a wide or a tall area
-// spreads seven, eight or nine farther in other rows (five over four, three-two-three, two-three-
-// two), those rows are taken.
+// `reach` (the size of a picture's tap area), whichever is more. Where a wide area spreads nine
+// farther as five over four than in three rows, it takes those.
 std::vector<Vec2> fitted_layout(int count, float item, Vec2 area, float reach = 0);
 
 }  // namespace nb::activities

@@ -39,8 +39,11 @@ constexpr double kMaxFrameSeconds = 0.1;
 // The longest sleep when nothing at all is due: work done off the frame loop and input wake it
 // sooner, so this only bounds how long a finished child process of the device waits to be reaped.
 constexpr double kMaxWaitSeconds = 10.0;
-// A planned sleep this long means nothing moves on screen.
-constexpr double kIdleSeconds = 0.25;
+// A planned sleep this long means nothing moves at the refresh rate: at most slow drift, which a
+// few milliseconds' stall of the loop does not show.
+constexpr double kIdleSeconds = 0.05;
+// A planned sleep this long means a still screen.
+constexpr double kStillSeconds = 0.5;
 constexpr int kMinWidth = 480, kMinHeight = 270;
 
 Vec2 window_size(SDL_Window* w) {
@@ -282,8 +285,10 @@ int run_window(Engine& engine, const WindowOptions& options) {
       const double due =
           quiet == kNever ? kMaxWaitSeconds : std::min(seconds_from_ticks(quiet), kMaxWaitSeconds);
       wait = std::max(due, period - (seconds_now() - start));
-      // A loop about to sleep a while lets a silent device close.
+      // A loop about to sleep a while lets a silent device close, and a still screen's
+      // pictures that are no longer drawn go.
       audio.settle(seconds_now(), wait >= kIdleSeconds);
+      if (wait >= kStillSeconds) renderer.let_go();
       return true;
     };
 #ifdef __EMSCRIPTEN__

@@ -504,6 +504,15 @@ void Renderer::set_scenes(int shown, int coming) {
   m_offset = offset;
 }
 
+void Renderer::let_go() {
+  if (m_coming >= 0 || m_sweep_in > 0) return;
+  // What the workers finished since is taken even when nothing is drawn.
+  take_prepared();
+  if (m_let_go_at == m_drawn) return;
+  m_let_go_at = m_drawn;
+  sweep();
+}
+
 void Renderer::sweep() {
   if (m_comp) m_comp->trim();
   m_scaled.release_unused();
@@ -590,10 +599,15 @@ void Renderer::take_prepared() {
     if (!s) continue;
     s->used = m_drawn;
     if (d.from_source && m_coming >= 0) m_reserved_sources.insert(d.name);
-    for (auto& [key, scaled] : d.copies)
-      if (scaled.made && !m_scaled.find(key) && install_scaled(key, std::move(scaled)) &&
-          m_coming >= 0)
+    for (auto& [key, scaled] : d.copies) {
+      if (!scaled.made || m_scaled.find(key) || !install_scaled(key, std::move(scaled))) continue;
+      if (m_coming >= 0)
         m_reserved.insert(key);
+      else if (s->surface && !s->texture && !m_reserved_sources.count(d.name) &&
+               static_cast<std::size_t>(s->surface->pitch) * static_cast<std::size_t>(s->h) >=
+                   kKeptSourceBytes)
+        s->surface.reset();  // as when a copy is made on the loop: a large source goes at once
+    }
   }
 }
 

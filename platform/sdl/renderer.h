@@ -102,6 +102,10 @@ class Renderer {
   // drew when last shown is made ready as soon as it is on its way again; when the scene changes,
   // what the new one does not draw is let go.
   void set_scenes(int shown, int coming);
+  // The frame loop is about to sleep on a still screen: pictures the workers have made are taken
+  // (their large sources let go), and what the last frame drawn did not use is let go now,
+  // instead of after frames that a still screen never draws. Nothing while a scene is on its way.
+  void let_go();
 
   // The size `text` takes at `px` pixels, without outline; zero when its font is missing.
   Vec2 measure_text(const std::string& text, float px, bool bold);
@@ -236,6 +240,7 @@ class Renderer {
   int m_shown = -1, m_coming = -1;
   // The scene changed: in this many frames, let go of what that frame does not draw.
   int m_sweep_in = 0;
+  std::uint64_t m_let_go_at = 0;   // the frame drawn when let_go() last swept
   std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
   std::set<std::string, std::less<>> m_reserved_sources;  // sources decoded for it
   // Per scene, the texts it drew (the first kTextsAhead): made a frame at a time while it is on

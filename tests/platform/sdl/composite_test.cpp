@@ -176,5 +176,30 @@ TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 29, 29), {0, 0, 0}, 0));
 }
 
+TEST(RendererScenes, AStillScreenTakesWhatTheWorkersMadeAndLetsGoOfWhatItNoLongerDraws) {
+  test::TempAssets assets;
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("cover", 8, 8, test::kBlue);
+  test::Target screen(64, 64, assets.dir());
+  Renderer& r = *screen.renderer;
+  const DrawItem red = image("red", {8, 8, 20, 20}), cover = image("cover", {0, 0, 64, 64});
+  r.set_scenes(0, -1);
+  r.draw({cover});
+  r.draw({red, cover});
+  // Nothing more is drawn: the copy made off the loop for the hidden picture arrives anyway.
+  for (int i = 0; i < 500 && r.cached_scaled() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.let_go();
+  }
+  EXPECT_EQ(r.cached_scaled(), 2u);
+  // The hidden picture leaves the screen; the loop sleeps at once, with no frame to age it out.
+  r.draw({cover});
+  r.let_go();
+  EXPECT_EQ(r.cached_scaled(), 1u);
+  // What is on screen stays, and it is drawn the same.
+  r.draw({red});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
+}
+
 }  // namespace
 }  // namespace nb::sdl
