@@ -123,27 +123,35 @@ TEST(Compositor, TurnedCopiesTurnClockwiseAfterMirroring) {
 
 using test::image;
 
-TEST(RendererScenes, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
+// A red picture and an opaque cover over the whole screen, in the first scene.
+struct CoveredScene : ::testing::Test {
+  CoveredScene() {
+    assets.solid("red", 8, 8, test::kRed);
+    assets.solid("cover", 8, 8, test::kBlue);
+    screen = std::make_unique<test::Target>(64, 64, assets.dir());
+    screen->renderer->set_scenes(0, -1);
+  }
+  SDL_Surface* pixels() { return screen->surface.get(); }
   test::TempAssets assets;
-  assets.solid("red", 8, 8, test::kRed);
-  assets.solid("cover", 8, 8, test::kBlue);
-  test::Target screen(64, 64, assets.dir());
-  Renderer& r = *screen.renderer;
+  std::unique_ptr<test::Target> screen;
   const DrawItem red = image("red", {8, 8, 20, 20}), cover = image("cover", {0, 0, 64, 64});
-  r.set_scenes(0, -1);
+};
+
+TEST_F(CoveredScene, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
+  Renderer& r = *screen->renderer;
   // The cover is known to be opaque once drawn; from then on the picture under it is not drawn,
   // but its copy at the size it will be drawn is made off the frame loop.
   r.draw({cover});
   r.draw({red, cover});
-  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixel(pixels(), 15, 15), {0, 0, 255}, 0));
   for (int i = 0; i < 500 && r.cached_scaled() < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     r.draw({red, cover});
   }
   EXPECT_EQ(r.cached_scaled(), 2u);
   r.draw({red});
-  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
-  EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(pixels(), 15, 15), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(pixels(), 40, 40), {0, 0, 0}, 0));
   // A new scene that draws only the cover: the red copy goes with the old one, a frame after the
   // change (whose own frame has enough to do).
   r.set_scenes(1, -1);
@@ -176,14 +184,8 @@ TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 29, 29), {0, 0, 0}, 0));
 }
 
-TEST(RendererScenes, AStillScreenTakesWhatTheWorkersMadeAndLetsGoOfWhatItNoLongerDraws) {
-  test::TempAssets assets;
-  assets.solid("red", 8, 8, test::kRed);
-  assets.solid("cover", 8, 8, test::kBlue);
-  test::Target screen(64, 64, assets.dir());
-  Renderer& r = *screen.renderer;
-  const DrawItem red = image("red", {8, 8, 20, 20}), cover = image("cover", {0, 0, 64, 64});
-  r.set_scenes(0, -1);
+TEST_F(CoveredScene, AStillScreenTakesWhatTheWorkersMadeAndLetsGoOfWhatItNoLongerDraws) {
+  Renderer& r = *screen->renderer;
   r.draw({cover});
   r.draw({red, cover});
   // Nothing more is drawn: the copy made off the loop for the hidden picture arrives anyway.
@@ -198,7 +200,7 @@ TEST(RendererScenes, AStillScreenTakesWhatTheWorkersMadeAndLetsGoOfWhatItNoLonge
   EXPECT_EQ(r.cached_scaled(), 1u);
   // What is on screen stays, and it is drawn the same.
   r.draw({red});
-  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(pixels(), 15, 15), {255, 0, 0}, 0));
 }
 
 }  // namespace
