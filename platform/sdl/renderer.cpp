@@ -197,6 +197,38 @@ Rect snapped(const Rect& r) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A copy sized as the picture is, unsnapped, may fall a pixel short of the snapped rectangle: its
+// last column and row are drawn again there, so that pictures meeting edge to edge still meet. One
+// a pixel longer is clipped to the rectangle.
+void make_up_last_pixel(std::vector<TilePiece>& pieces, std::vector<bool>& solid,
+                        const SDL_Rect& crop, int w, int h, const Rect& r) {
+  const int short_w = static_cast<int>(r.w) - w, short_h = static_cast<int>(r.h) - h;
+  const bool right = short_w > 0 && crop.x + crop.w == w,
+             bottom = short_h > 0 && crop.y + crop.h == h;
+  if (!right && !bottom) return;
+  const std::size_t n = pieces.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const TilePiece p = pieces[i];
+    const bool last_row = bottom && p.sy + p.sh == crop.h;
+    const bool is_solid = solid[i];
+    auto add = [&](int sx, int sy, int sw, int sh, Rect dst) {
+      pieces.push_back({sx, sy, sw, sh, dst});
+      solid.push_back(is_solid);
+    };
+    if (right)
+      add(crop.w - 1, p.sy, 1, p.sh,
+          {p.dst.x + static_cast<float>(p.sw), p.dst.y, static_cast<float>(short_w), p.dst.h});
+    if (last_row)
+      add(0, crop.h - 1, crop.w, 1,
+          {p.dst.x, p.dst.y + static_cast<float>(p.sh), static_cast<float>(crop.w),
+           static_cast<float>(short_h)});
+    if (right && last_row)
+      add(crop.w - 1, crop.h - 1, 1, 1,
+          {p.dst.x + static_cast<float>(p.sw), p.dst.y + static_cast<float>(p.sh),
+           static_cast<float>(short_w), static_cast<float>(short_h)});
+  }
+}
+
 }  // namespace
 
 // Pictures decoded (and scaled as they will be drawn) off the frame loop, on worker threads that
@@ -485,6 +517,14 @@ void Renderer::report_missing(const std::string& what) {
 
 bool Renderer::preparing() const {
   return m_prep && m_prep->busy();
+}
+
+Renderer::Held Renderer::held() const {
+  Held h{0, m_scaled.cost(), m_texts.cost(), m_turned.cost()};
+  for (const auto& [name, s] : m_sprites)
+    if (s.surface)
+      h.sources += static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h);
+  return h;
 }
 
 void Renderer::set_scenes(int shown, int coming) {
@@ -800,13 +840,18 @@ Renderer::Copy Renderer::copy_for(const DrawItem& item, Vec2 offset, int sprite_
   Rect r{item.rect.x + offset.x, item.rect.y + offset.y, item.rect.w, item.rect.h};
   if (item.preserve_aspect)
     r = fit_inside(r, static_cast<float>(sprite_w), static_cast<float>(sprite_h));
+  const Rect exact = r;
   if (item.rotation == 0) r = snapped(r);
   c.rect = r;
   const Vec2 repeat = item.uv_repeat;
   if (!(repeat.x > 0) || !(repeat.y > 0)) return c;
   c.valid = true;
   c.tiled = item.uv_offset != Vec2{} || repeat != Vec2{1, 1};
-  const long w = std::lround(r.w / repeat.x), h = std::lround(r.h / repeat.y);
+  // A picture sliding by fractions of a pixel snaps a pixel wider or narrower from frame to
+  // frame; its copy is made at the size it has wherever it lies, so that one copy serves the
+  // whole slide (drawing makes up the pixel). Tiles fill the snapped width exactly.
+  const Rect& sized = c.tiled ? r : exact;
+  const long w = std::lround(sized.w / repeat.x), h = std::lround(sized.h / repeat.y);
   // Art with an alpha channel gets its colour baked into the scaled copy: a tinted or faded blit
   // is SDL's slowest path, a plain one with per-texel alpha among its fastest. Compositing, a
   // fade costs a second pass, which a picture that fades in and out is spared: only its colour is
@@ -1248,6 +1293,7 @@ void Renderer::draw_image(const DrawItem& item) {
       pieces.push_back(p);
       solid.push_back(i == 1);
     }
+    make_up_last_pixel(pieces, solid, *crop, tw, th, r);
   } else {
     pieces = wrap_pieces(r, tw, th, item.uv_offset, repeat, item.flip_x);
     // A texture flipped beforehand holds the mirrored picture, so the sources are mirrored too.

@@ -120,6 +120,11 @@ class Renderer {
   std::size_t cached_scaled() const { return m_scaled.size(); }
   // Pictures are still being made off the frame loop, or wait to be taken at the next frame.
   bool preparing() const;
+  // Bytes of pixels held: decoded sources, scaled copies, texts and turned copies.
+  struct Held {
+    std::size_t sources = 0, copies = 0, texts = 0, turned = 0;
+  };
+  Held held() const;
 
  private:
   struct Sprite {

@@ -184,6 +184,58 @@ TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 29, 29), {0, 0, 0}, 0));
 }
 
+// A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to
+// frame. It keeps to one copy, its large source is not decoded again, and its edges still meet
+// the picture beside it and below it whichever way the pixel falls.
+TEST(RendererScenes, APictureSlidingByFractionsKeepsOneCopyAndStillMeetsItsNeighbours) {
+  test::TempAssets assets;
+  assets.solid("wide", 1024, 600, test::kRed);  // a source of 2.4 MB, let go once copied
+  assets.solid("next", 8, 8, test::kGreen);
+  // Every texel shows but one: art with an alpha channel, whose copy is cut to what shows.
+  assets.image("under", 8, 8, [](int x, int y) { return x + y ? test::kBlue : 0u; });
+  test::Target screen(64, 40, assets.dir());
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem wide = image("wide", {3, 2, 20.4f, 10.4f}),
+                 next = image("next", {23.4f, 2, 20.4f, 10.4f}),
+                 under = image("under", {3, 12.4f, 20.4f, 10.4f});
+  // Offset: the first column of red, of green, past green; the first row of red, of blue, past.
+  struct Case {
+    float offset;
+    int red_x, green_x, end_x, red_y, blue_y, end_y;
+  };
+  const Case cases[] = {{0.0f, 3, 23, 44, 2, 12, 23},
+                        {0.3f, 3, 24, 44, 2, 13, 23},
+                        {0.5f, 4, 24, 44, 3, 13, 23},
+                        {0.7f, 4, 24, 45, 3, 13, 24}};
+  r.draw({wide, next, under});
+  const std::size_t copies = r.cached_scaled();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    r.draw({wide, next, under}, {c.offset, c.offset});
+    SDL_Surface* s = screen.surface.get();
+    const int mid_y = c.red_y + 4;
+    EXPECT_TRUE(near(pixel(s, c.red_x - 1, mid_y), {0, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, c.red_x, mid_y), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, c.green_x - 1, mid_y), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, c.green_x, mid_y), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, c.end_x - 1, mid_y), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, c.end_x, mid_y), {0, 0, 0}, 0));
+    const int mid_x = c.red_x + 10;
+    EXPECT_TRUE(near(pixel(s, mid_x, c.red_y - 1), {0, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, mid_x, c.blue_y - 1), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, mid_x, c.blue_y), {0, 0, 255}, 0));
+    EXPECT_TRUE(near(pixel(s, mid_x, c.end_y - 1), {0, 0, 255}, 0));
+    EXPECT_TRUE(near(pixel(s, mid_x, c.end_y), {0, 0, 0}, 0));
+    // The corners that a copy a pixel short makes up.
+    EXPECT_TRUE(near(pixel(s, c.green_x - 1, c.blue_y - 1), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, c.end_x - 1, c.blue_y - 1), {0, 255, 0}, 0));
+    EXPECT_TRUE(near(pixel(s, c.green_x - 1, c.end_y - 1), {0, 0, 255}, 0));
+  }
+  EXPECT_EQ(r.cached_scaled(), copies);
+  EXPECT_EQ(r.held().sources, 8u * 8 * 4 * 2);  // the small ones only
+}
+
 TEST_F(CoveredScene, AStillScreenTakesWhatTheWorkersMadeAndLetsGoOfWhatItNoLongerDraws) {
   Renderer& r = *screen->renderer;
   r.draw({cover});
