@@ -130,19 +130,28 @@ SurfacePtr stretched(SDL_Surface* src, int w, int h) {
   return out;
 }
 
-// The smallest rectangle holding every texel that is not fully transparent; empty if none.
+// The smallest rectangle holding every texel that is not fully transparent; empty if none. Only
+// the transparent margins are read, and each row only as far as the box already reaches.
 SDL_Rect visible_box(const SDL_Surface* s) {
-  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      if (!(row[x] >> 24)) continue;
-      x0 = std::min(x0, x), x1 = std::max(x1, x);
-      y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
+  auto row = [s](int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+  };
+  auto seen = [](Uint32 p) { return (p >> 24) != 0; };
+  auto any = [&](int y) { return std::any_of(row(y), row(y) + s->w, seen); };
+  int y0 = 0, y1 = s->h - 1;
+  while (y0 < s->h && !any(y0)) ++y0;
+  if (y0 == s->h) return {0, 0, 0, 0};
+  while (!any(y1)) --y1;
+  int x0 = s->w, x1 = -1;
+  for (int y = y0; y <= y1; ++y) {
+    const Uint32* r = row(y);
+    x0 = static_cast<int>(std::find_if(r, r + x0, seen) - r);
+    for (int x = s->w - 1; x > x1; --x)
+      if (seen(r[x])) {
+        x1 = x;
+        break;
+      }
   }
-  if (x1 < 0) return {0, 0, 0, 0};
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
@@ -851,10 +860,17 @@ Renderer::Copy Renderer::copy_for(const DrawItem& item, Vec2 offset, int sprite_
   const Rect& sized = c.tiled ? r : exact;
   const long w = std::lround(sized.w / repeat.x), h = std::lround(sized.h / repeat.y);
   // Art with an alpha channel gets its colour baked into the scaled copy: a tinted or faded blit
-  // is SDL's slowest path, a plain one with per-texel alpha among its fastest. Compositing, fades
-  // cost nothing extra, so only a colour is baked in, and a fade reuses the copy.
+  // is SDL's slowest path, a plain one with per-texel alpha among its fastest. Compositing, a
+  // fade costs a second pass, which a picture that fades in and out is spared: only its colour is
+  // baked in, and each step of a fade reuses the copy. A repeating layer is drawn across the
+  // whole band every time it drifts and keeps its fade, so it gets its alpha baked in too,
+  // premultiplied as its texels are.
   Color colour = item.color;
-  if (compositing) colour.a = 1;
+  c.baked_alpha = !opaque && (!compositing || c.tiled);
+  if (compositing && c.baked_alpha)
+    colour = {colour.r * colour.a, colour.g * colour.a, colour.b * colour.a, colour.a};
+  else if (compositing)
+    colour.a = 1;
   const std::uint32_t tint = !compositing && opaque ? kUntinted : pack(colour);
   c.key = {item.sprite, static_cast<int>(w), static_cast<int>(h),
            item.flip_x, !c.tiled && !opaque, tint};
@@ -891,8 +907,8 @@ void Renderer::keep(const DrawItem& item) {
 }
 
 Rect Renderer::bounds(const DrawItem& item) {
-  if (item.kind != DrawItem::Kind::Text || item.text.empty() || !(item.font_px >= 1))
-    return item_bounds(item);
+  if (item.kind == DrawItem::Kind::Image) return image_bounds(item);
+  if (item.text.empty() || !(item.font_px >= 1)) return item_bounds(item);
   const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
   if (m_options.copies_off_loop && !m_texts.find(text_key(item, px))) {
     // Not made yet: measured instead, so that a text hidden when it comes costs nothing to make
@@ -911,6 +927,35 @@ Rect Renderer::bounds(const DrawItem& item) {
     const float radius = std::sqrt(dx * dx + dy * dy);
     r = Rect::centered(c, {2 * radius, 2 * radius});
   }
+  return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+}
+
+Rect Renderer::image_bounds(const DrawItem& item) const {
+  auto it = item.sprite.empty() || item.rotation != 0 || !usable(item.rect)
+                ? m_sprites.end()
+                : m_sprites.find(item.sprite);
+  if (it == m_sprites.end() || it->second.missing) return item_bounds(item);
+  const Sprite& s = it->second;
+  if (s.visible.w <= 0 || s.visible.h <= 0) return {};
+  // Transparent margins change no pixel however the picture moves: a drifting cloud marks only
+  // the rows its clouds cross, and a layer's empty sky does not reach into what is drawn again.
+  // Along an axis that repeats or is offset every texel may show anywhere, so that axis is kept.
+  Rect r = item.rect;
+  if (item.preserve_aspect) r = fit_inside(r, static_cast<float>(s.w), static_cast<float>(s.h));
+  r = snapped(r);
+  // One texel more either side for filtering, then a pixel for rounding.
+  auto trim = [](float& pos, float& len, int texels, int from, int count, float repeat,
+                 float offset) {
+    if (repeat != 1 || offset != 0 || texels <= 0) return;
+    const float per = len / static_cast<float>(texels);
+    const float a = std::max(pos, pos + static_cast<float>(from - 1) * per);
+    const float b = std::min(pos + len, pos + static_cast<float>(from + count + 1) * per);
+    pos = a;
+    len = b - a;
+  };
+  const int from_x = item.flip_x ? s.w - s.visible.x - s.visible.w : s.visible.x;
+  trim(r.x, r.w, s.w, from_x, s.visible.w, item.uv_repeat.x, item.uv_offset.x);
+  trim(r.y, r.h, s.h, s.visible.y, s.visible.h, item.uv_repeat.y, item.uv_offset.y);
   return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
 }
 
@@ -1025,6 +1070,7 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   // Premultiplied texels need no bleeding: a transparent one adds nothing when filtered.
   if (!form.premultiplied) bleed_edges(argb.get());
   d.opaque = fully_opaque(argb.get());
+  d.visible = d.opaque ? SDL_Rect{0, 0, argb->w, argb->h} : visible_box(argb.get());
   if (d.opaque && form.software) {
     // Without alpha, in the target's own format, drawing it is a plain copy of rows.
     if (SurfacePtr plain{SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0)})
@@ -1097,6 +1143,7 @@ Renderer::Sprite* Renderer::install(const std::string& name, Decoded decoded) {
     return nullptr;
   }
   s.opaque = decoded.opaque;
+  s.visible = decoded.visible;
   s.w = decoded.surface->w;
   s.h = decoded.surface->h;
   s.surface = std::move(decoded.surface);
@@ -1253,7 +1300,7 @@ void Renderer::draw_image(const DrawItem& item) {
   }
   if (!tex && !picture) return;
 
-  const Uint8 alpha = tinted && !m_comp ? 255 : to_byte(item.color.a);
+  const Uint8 alpha = tinted && copy.baked_alpha ? 255 : to_byte(item.color.a);
   if (tex) {
     if (tinted)
       SDL_SetTextureColorMod(tex, 255, 255, 255);

@@ -39,7 +39,8 @@ struct PictureForm {
 struct Decoded {
   SurfacePtr surface;  // null: not drawn (`note` says why)
   bool opaque = false;
-  std::string note;  // a line for the debug log
+  SDL_Rect visible{};  // the texels that are not fully transparent, as a box
+  std::string note;    // a line for the debug log
 };
 struct ScaledShape {
   int w = 0, h = 0;
@@ -92,7 +93,8 @@ class Renderer {
   // them): each is cleared and gets, back to front, the items that reach into it, so that it
   // ends up as a full draw would leave it.
   void draw_areas(const std::vector<DrawItem>& items, const std::vector<Rect>& areas);
-  // The pixels an item may touch, its text measured as it is drawn (for RedrawTracker).
+  // The pixels an item may touch, its text measured as it is drawn and a decoded picture's
+  // transparent margins left out (for RedrawTracker).
   Rect bounds(const DrawItem& item);
   // Draws on another SDL renderer of the same kind from now on (the window surface was made
   // anew), on `target` if it is a software renderer's surface: textures are made again, decoded
@@ -132,6 +134,7 @@ class Renderer {
     SDL_Texture* texture = nullptr;  // full-size texture, made when first needed
     int w = 0, h = 0;
     bool opaque = false;
+    SDL_Rect visible{};  // Decoded::visible
     bool missing = false;
     std::uint64_t used = 0;  // the last drawn frame that needed the source or full texture
   };
@@ -155,8 +158,9 @@ class Renderer {
     Rect rect;  // where it lands, whole pixels unless turned
     ScaledKey key;
     bool tiled = false;
-    bool wanted = false;  // worth a copy (else drawn from the source)
-    bool valid = false;   // a positive repeat
+    bool baked_alpha = false;  // the copy holds the item's alpha (else it is applied in drawing)
+    bool wanted = false;       // worth a copy (else drawn from the source)
+    bool valid = false;        // a positive repeat
   };
   static Copy copy_for(const DrawItem& item, Vec2 offset, int sprite_w, int sprite_h, bool opaque,
                        bool compositing);
@@ -196,6 +200,7 @@ class Renderer {
   const Scaled* nearest_copy(const ScaledKey& key, ScaledKey& found);
   // A copy of the picture at some size is cached.
   bool has_copy(const std::string& name);
+  Rect image_bounds(const DrawItem& item) const;
   bool covers_screen(const DrawItem& item);
   bool covers(const DrawItem& item, const Rect& area);
   void draw_visible(const DrawItem& item, int out_w, int out_h);
