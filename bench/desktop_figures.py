@@ -7,11 +7,19 @@ family meets the program from its second day on):
   window      seconds from exec to the first window mapped
   first frame seconds from exec to the first picture drawn into it (X damage after the map)
   cpu %       CPU time of the process (all its threads) over the measuring span, per wall second
+  main %      the part of it spent by the main thread (the one the process started with)
+  others %    the part spent by every other thread (audio, workers), alive then or gone since
   redraws/s   presents seen by X over the measuring span (damage batches)
   rss MB      resident memory at the end of the span
 
   bench/desktop_figures.py [--rounds 5] [--settle 14] [--span 10] [--size 1600x900] \\
-      NAME=COMMAND...   e.g.  numbloom="build/default/app/numbloom --window 1600x900"
+      [--home-file PATH=FILE]... NAME=COMMAND...
+      e.g.  numbloom="build/default/app/numbloom --window 1600x900"
+
+--home-file puts a copy of FILE at PATH inside each fresh home folder before the first start: a
+game's settings as a family leaves them (the privacy notice accepted, the music off). For the
+home screen at rest, settle past the intro and the first-visit glide, e.g. --settle 20 --span 24,
+with SDL_AUDIODRIVER=dummy in the environment on a machine without sound.
 
 Needs Xvfb (package xvfb) and the X damage library (libxdamage1); prints a table of medians.
 """
@@ -100,9 +108,14 @@ class Watch:
 
 
 def cpu_seconds(pid):
+    """User and system time of a process, or of a thread given as "PID/task/TID"."""
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def main_thread_seconds(pid):
+    return cpu_seconds(f"{pid}/task/{pid}")
 
 
 def rss_mb(pid):
@@ -122,8 +135,12 @@ def stop(proc):
         proc.wait()
 
 
-def measure(display, command, settle, span):
+def measure(display, command, settle, span, home_files):
     home = tempfile.mkdtemp(prefix="figures_")
+    for path, source in home_files:
+        target = os.path.join(home, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(source, target)
     env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=home + "/data",
                XDG_CONFIG_HOME=home + "/config", XDG_CACHE_HOME=home + "/cache")
     # The first start writes what a program keeps (settings, caches, an accepted first-run
@@ -139,14 +156,17 @@ def measure(display, command, settle, span):
     try:
         watch.pump(start + settle)
         before = watch.presents
-        cpu0, t0 = cpu_seconds(proc.pid), time.monotonic()
+        cpu0, main0, t0 = cpu_seconds(proc.pid), main_thread_seconds(proc.pid), time.monotonic()
         watch.pump(t0 + span)
-        cpu1, t1 = cpu_seconds(proc.pid), time.monotonic()
+        cpu1, main1, t1 = cpu_seconds(proc.pid), main_thread_seconds(proc.pid), time.monotonic()
         figures = {
             "window s": (watch.mapped_at - start) if watch.mapped_at else float("nan"),
             "first frame s": (watch.first_damage_at - start) if watch.first_damage_at
             else float("nan"),
             "cpu %": 100 * (cpu1 - cpu0) / (t1 - t0),
+            "main %": 100 * (main1 - main0) / (t1 - t0),
+            # The kernel counts in clock ticks (10 ms): a share this small may round below zero.
+            "others %": max(0.0, 100 * ((cpu1 - cpu0) - (main1 - main0)) / (t1 - t0)),
             "redraws/s": (watch.presents - before) / (t1 - t0),
             "rss MB": rss_mb(proc.pid),
         }
@@ -164,20 +184,31 @@ def main():
     parser.add_argument("--span", type=float, default=10, help="seconds measured")
     parser.add_argument("--size", default="1600x900")
     parser.add_argument("--display", default=":91")
+    parser.add_argument("--home-file", action="append", default=[], metavar="PATH=FILE")
     parser.add_argument("programs", nargs="+", metavar="NAME=COMMAND")
     args = parser.parse_args()
     programs = [p.split("=", 1) for p in args.programs]
+    home_files = [f.split("=", 1) for f in args.home_file]
+    for path, source in home_files:
+        if os.path.isabs(path) or ".." in path.split("/") or not os.path.isfile(source):
+            raise SystemExit(f"--home-file {path}={source}: a relative path and an existing file")
     xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", args.size + "x24",
                              "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
     time.sleep(1)
+    if xvfb.poll() is not None:
+        # Most likely the display is taken, and the programs would meet someone else's screen.
+        raise SystemExit(f"Xvfb could not start on {args.display}; try another --display")
+    load_before = os.getloadavg()
     try:
         results = {name: [] for name, _ in programs}
         for _ in range(args.rounds):
             for name, command in programs:
-                results[name].append(measure(args.display, command, args.settle, args.span))
+                results[name].append(
+                    measure(args.display, command, args.settle, args.span, home_files))
     finally:
         xvfb.terminate()
-    keys = ["window s", "first frame s", "cpu %", "redraws/s", "rss MB"]
+    load_after = os.getloadavg()
+    keys = ["window s", "first frame s", "cpu %", "main %", "others %", "redraws/s", "rss MB"]
     print(f"Second starts on a warm home folder, medians of {args.rounds} interleaved rounds, "
           f"{args.size} Xvfb, measured {args.span:g} s after {args.settle:g} s:")
     print()
@@ -186,6 +217,9 @@ def main():
     for name, rounds in results.items():
         medians = [statistics.median(r[k] for r in rounds) for k in keys]
         print(f"| {name} | " + " | ".join(f"{m:.3g}" for m in medians) + " |")
+    print()
+    print("Load average (1, 5, 15 min) at the start: %.2f %.2f %.2f; at the end: %.2f %.2f %.2f"
+          % (load_before + load_after))
 
 
 if __name__ == "__main__":

@@ -73,6 +73,7 @@ struct Play {
   std::unique_ptr<sdl::Renderer> renderer;
   std::unique_ptr<RedrawTracker> redraw;
   long frames = 0, redraws = 0;
+  double pixels_redrawn = 0;
   std::unique_ptr<HeadlessDriver> driver;
   std::unique_ptr<sdl::MixerAudio> audio;
   bool release_sounds = false;
@@ -143,6 +144,7 @@ struct Play {
     renderer->set_scenes(engine.scene_index(), engine.coming_scene());
     if (areas.empty()) return false;
     ++redraws;
+    for (const Rect& a : areas) pixels_redrawn += static_cast<double>(a.w) * a.h;
     if (areas.front() == Rect{0, 0, size.x, size.y})
       renderer->draw(redraw->items());
     else
@@ -200,10 +202,14 @@ struct Play {
     }
   }
 
-  void play(double seconds) {
+  // `paced`: each frame waits in real time for as long as the window would sleep before it, so
+  // that it meets the machine as the window's frames do, caches gone cold after the sleep.
+  void play(double seconds, bool paced = false) {
     const Tick end = engine.now() + ticks_from_seconds(seconds);
     Tick dt = kRefresh;
     while (engine.now() < end) {
+      if (paced)
+        std::this_thread::sleep_for(std::chrono::microseconds(dt * 1'000'000 / kTicksPerSecond));
       frame(dt);
       const Tick quiet = engine.quiet_ticks();
       dt = std::clamp(std::min(quiet, end - engine.now()), kRefresh, kLongestWait);
@@ -255,6 +261,45 @@ void BM_PlayHome(benchmark::State& state) {
   play_scene(state, app::scene::Home, 4, 60);
 }
 BENCHMARK(BM_PlayHome)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The home screen's drift alone, at 1600 x 900 for a returning family, once the first-visit glide
+// is over and the workers have made every copy: per redraw, the frame loop's CPU time and the
+// pixels drawn again; per second, what the window's idle costs before presenting. Argument 0:
+// frames back to back, caches warm (60 s of play); 1: paced in real time as the window sleeps
+// between them (20 s), which costs each redraw about three times as much.
+void BM_PlayHomeClouds(benchmark::State& state) {
+  if (!have_assets(state)) return;
+  const bool paced = state.range(0) != 0;
+  double cpu = 0, played = 0, pixels = 0;
+  long redraws = 0;
+  const double measured = paced ? 20 : 60;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<Play>(1600, 900, app::scene::Home);
+    play->play(8);
+    play->settle();
+    play->play(2);
+    const long r0 = play->redraws;
+    const double p0 = play->pixels_redrawn;
+    state.ResumeTiming();
+    const double c0 = thread_cpu_seconds();
+    play->play(measured, paced);
+    cpu += thread_cpu_seconds() - c0;
+    played += measured;
+    redraws += play->redraws - r0;
+    pixels += play->pixels_redrawn - p0;
+    state.PauseTiming();
+    play.reset();
+    state.ResumeTiming();
+  }
+  const double per = static_cast<double>(std::max(1L, redraws));
+  state.SetLabel(paced ? "paced as the window" : "back to back");
+  state.counters["loop_cpu_pct_of_core"] = 100 * cpu / played;
+  state.counters["redraws_per_s"] = static_cast<double>(redraws) / played;
+  state.counters["ms_per_redraw"] = 1000 * cpu / per;
+  state.counters["kpixels_per_redraw"] = pixels / per / 1000;
+}
+BENCHMARK(BM_PlayHomeClouds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A counting question after its pictures and pieces are laid out, before the child is prompted
 // (13 s without a touch): a still screen.

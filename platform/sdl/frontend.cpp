@@ -267,8 +267,10 @@ int run_window(Engine& engine, const WindowOptions& options) {
       if (notice > 0)
         for (DrawItem& item : share_notice(renderer, drawable, notice))
           items.push_back(std::move(item));
-      const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
+      // Before the texts are measured: those the new scene makes in the frame it shows in are
+      // its own, made ready ahead when it comes again.
       renderer.set_scenes(engine.scene_index(), engine.coming_scene());
+      const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
       if (!areas.empty()) {
         if (screen.on_surface() && areas.front() != Rect{0, 0, drawable.x, drawable.y})
           renderer.draw_areas(redraw.items(), areas);

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 #include "platform/engine.h"
@@ -137,19 +139,28 @@ SurfacePtr stretched(SDL_Surface* src, int w, int h) {
   return out;
 }
 
-// The smallest rectangle holding every texel that is not fully transparent; empty if none.
+// The smallest rectangle holding every texel that is not fully transparent; empty if none. Only
+// the transparent margins are read, and each row only as far as the box already reaches.
 SDL_Rect visible_box(const SDL_Surface* s) {
-  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      if (!(row[x] >> 24)) continue;
-      x0 = std::min(x0, x), x1 = std::max(x1, x);
-      y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
+  auto row = [s](int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+  };
+  auto seen = [](Uint32 p) { return (p >> 24) != 0; };
+  auto any = [&](int y) { return std::any_of(row(y), row(y) + s->w, seen); };
+  int y0 = 0, y1 = s->h - 1;
+  while (y0 < s->h && !any(y0)) ++y0;
+  if (y0 == s->h) return {0, 0, 0, 0};
+  while (!any(y1)) --y1;
+  int x0 = s->w, x1 = -1;
+  for (int y = y0; y <= y1; ++y) {
+    const Uint32* r = row(y);
+    x0 = static_cast<int>(std::find_if(r, r + x0, seen) - r);
+    for (int x = s->w - 1; x > x1; --x)
+      if (seen(r[x])) {
+        x1 = x;
+        break;
+      }
   }
-  if (x1 < 0) return {0, 0, 0, 0};
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
@@ -592,6 +603,7 @@ void Renderer::set_scenes(int shown, int coming) {
     m_shown = shown;
     m_reserved.clear();
     m_reserved_sources.clear();
+    m_sources_wanted.clear();
     m_reserved_texts.clear();
     m_texts_ahead.clear();
     m_asked.clear();
@@ -666,6 +678,8 @@ void Renderer::start_frame() {
         static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
             kKeptSourceBytes)
       continue;
+    // In the window, kept until a copy can stand in for it, rather than decoded on the loop again.
+    if (m_options.copies_off_loop && !has_copy(name)) continue;
     s.surface.reset();
     destroy_texture(s.texture);
   }
@@ -698,9 +712,11 @@ void Renderer::take_prepared() {
     Sprite* s = nullptr;
     if (auto it = m_sprites.find(d.name); it != m_sprites.end()) {
       s = it->second.missing ? nullptr : &it->second;
-      // A source let go and decoded again for the change under way.
+      // A source let go and decoded again for the change under way, or for a frame that drew a
+      // stand-in.
+      const bool wanted = m_sources_wanted.erase(d.name) > 0;
       if (s && !s->surface && !s->texture && d.decoded.surface && m_software &&
-          m_reserved_sources.count(d.name))
+          (wanted || m_reserved_sources.count(d.name)))
         s->surface = std::move(d.decoded.surface);
     } else if (d.decoded.surface || !d.decoded.note.empty()) {
       s = install(d.name, std::move(d.decoded));
@@ -915,10 +931,17 @@ Renderer::Copy Renderer::copy_for(const DrawItem& item, Vec2 offset, int sprite_
   const Rect& sized = c.tiled ? r : exact;
   const long w = std::lround(sized.w / repeat.x), h = std::lround(sized.h / repeat.y);
   // Art with an alpha channel gets its colour baked into the scaled copy: a tinted or faded blit
-  // is SDL's slowest path, a plain one with per-texel alpha among its fastest. Compositing, fades
-  // cost nothing extra, so only a colour is baked in, and a fade reuses the copy.
+  // is SDL's slowest path, a plain one with per-texel alpha among its fastest. Compositing, a
+  // fade costs a second pass, which a picture that fades in and out is spared: only its colour is
+  // baked in, and each step of a fade reuses the copy. A repeating layer is drawn across the
+  // whole band every time it drifts and keeps its fade, so it gets its alpha baked in too,
+  // premultiplied as its texels are.
   Color colour = item.color;
-  if (compositing) colour.a = 1;
+  c.baked_alpha = !opaque && (!compositing || c.tiled);
+  if (compositing && c.baked_alpha)
+    colour = {colour.r * colour.a, colour.g * colour.a, colour.b * colour.a, colour.a};
+  else if (compositing)
+    colour.a = 1;
   const std::uint32_t tint = !compositing && opaque ? kUntinted : pack(colour);
   c.key = {item.sprite, static_cast<int>(w), static_cast<int>(h),
            item.flip_x, !c.tiled && !opaque, tint};
@@ -931,8 +954,14 @@ Renderer::Copy Renderer::copy_for(const DrawItem& item, Vec2 offset, int sprite_
 
 void Renderer::keep(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Text) {
-    if (!item.text.empty() && item.font_px >= 1)
-      m_texts.find(text_key(item, static_cast<int>(std::lround(std::min(item.font_px, 1000.f)))));
+    if (item.text.empty() || !(item.font_px >= 1)) return;
+    const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
+    const TextKey key = text_key(item, px);
+    // Hidden (under the cover, most likely): made a frame at a time before it shows.
+    if (!m_texts.find(key) && m_options.copies_off_loop && m_texts_ahead.size() < kTextsAhead &&
+        std::none_of(m_texts_ahead.begin(), m_texts_ahead.end(),
+                     [&](const DrawItem& queued) { return text_key(queued, px) == key; }))
+      m_texts_ahead.push_back(item);
     return;
   }
   if (item.sprite.empty() || !prescaling()) return;
@@ -943,13 +972,20 @@ void Renderer::keep(const DrawItem& item) {
   if (!c.valid) return;
   m_names_now.insert(item.sprite);
   m_sizes_now.insert(c.key);
-  m_scaled.find(c.key);
+  // Without a copy at its size (it is changing), the one that would stand in for it stays.
+  ScaledKey near;
+  if (!m_scaled.find(c.key) && m_options.copies_off_loop && !c.tiled) nearest_copy(c.key, near);
 }
 
 Rect Renderer::bounds(const DrawItem& item) {
-  if (item.kind != DrawItem::Kind::Text || item.text.empty() || !(item.font_px >= 1))
-    return item_bounds(item);
+  if (item.kind == DrawItem::Kind::Image) return image_bounds(item);
+  if (item.text.empty() || !(item.font_px >= 1)) return item_bounds(item);
   const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
+  if (m_options.copies_off_loop && !m_texts.find(text_key(item, px))) {
+    // Not made yet: measured instead, so that a text hidden when it comes costs nothing to make
+    // in that frame (a new scene arriving under the cover brings many).
+    if (const std::optional<Rect> r = text_reach(item, px)) return *r;
+  }
   const TextTexture* t = text_texture(item, px);
   if (!t) return item_bounds(item);
   const SDL_FRect d = text_place(item, *t);
@@ -962,6 +998,35 @@ Rect Renderer::bounds(const DrawItem& item) {
     const float radius = std::sqrt(dx * dx + dy * dy);
     r = Rect::centered(c, {2 * radius, 2 * radius});
   }
+  return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
+}
+
+Rect Renderer::image_bounds(const DrawItem& item) const {
+  auto it = item.sprite.empty() || item.rotation != 0 || !usable(item.rect)
+                ? m_sprites.end()
+                : m_sprites.find(item.sprite);
+  if (it == m_sprites.end() || it->second.missing) return item_bounds(item);
+  const Sprite& s = it->second;
+  if (s.visible.w <= 0 || s.visible.h <= 0) return {};
+  // Transparent margins change no pixel however the picture moves: a drifting cloud marks only
+  // the rows its clouds cross, and a layer's empty sky does not reach into what is drawn again.
+  // Along an axis that repeats or is offset every texel may show anywhere, so that axis is kept.
+  Rect r = item.rect;
+  if (item.preserve_aspect) r = fit_inside(r, static_cast<float>(s.w), static_cast<float>(s.h));
+  r = snapped(r);
+  // One texel more either side for filtering, then a pixel for rounding.
+  auto trim = [](float& pos, float& len, int texels, int from, int count, float repeat,
+                 float offset) {
+    if (repeat != 1 || offset != 0 || texels <= 0) return;
+    const float per = len / static_cast<float>(texels);
+    const float a = std::max(pos, pos + static_cast<float>(from - 1) * per);
+    const float b = std::min(pos + len, pos + static_cast<float>(from + count + 1) * per);
+    pos = a;
+    len = b - a;
+  };
+  const int from_x = item.flip_x ? s.w - s.visible.x - s.visible.w : s.visible.x;
+  trim(r.x, r.w, s.w, from_x, s.visible.w, item.uv_repeat.x, item.uv_offset.x);
+  trim(r.y, r.h, s.h, s.visible.y, s.visible.h, item.uv_repeat.y, item.uv_offset.y);
   return {r.x - 1, r.y - 1, r.w + 2, r.h + 2};
 }
 
@@ -1110,6 +1175,7 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   // Premultiplied texels need no bleeding: a transparent one adds nothing when filtered.
   if (!form.premultiplied) bleed_edges(argb.get());
   d.opaque = fully_opaque(argb.get());
+  d.visible = d.opaque ? SDL_Rect{0, 0, argb->w, argb->h} : visible_box(argb.get());
   if (d.opaque && form.software) {
     // Without alpha, in the target's own format, drawing it is a plain copy of rows. Opaque
     // texels are laid out alike in both formats: the same pixels are seen as RGB888.
@@ -1190,6 +1256,7 @@ Renderer::Sprite* Renderer::install(const std::string& name, Decoded decoded) {
     return nullptr;
   }
   s.opaque = decoded.opaque;
+  s.visible = decoded.visible;
   s.w = decoded.surface->w;
   s.h = decoded.surface->h;
   s.surface = std::move(decoded.surface);
@@ -1295,14 +1362,17 @@ void Renderer::draw_image(const DrawItem& item) {
     if (changing && item.rotation != 0 && draw_turned(item, *s)) return;
     const Scaled* ready = copy.wanted && !changing ? m_scaled.find(key) : nullptr;
     if (copy.wanted && !changing && !ready && m_options.copies_off_loop && m_prep) {
-      // Drawn from its source this time, while a worker makes the copy.
-      if (!s->surface && !(s = with_source(item.sprite))) return;
+      // Drawn from its source this time, or from a copy at another size, while a worker makes
+      // the copy (decoding the source itself if it was let go).
+      const bool stood_in = !s->surface && draw_stand_in(item, copy);
+      if (!stood_in && !s->surface && !(s = with_source(item.sprite))) return;
       if (m_asked.insert(key).second) {
         Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
         job.source = s->surface;
         job.opaque = s->opaque;
         m_prep->add(std::move(job));
       }
+      if (stood_in) return;
     } else if (copy.wanted && !changing) {
       if (!ready && !s->surface && !(s = with_source(item.sprite))) return;
       if (const Scaled* scaled =
@@ -1320,7 +1390,23 @@ void Renderer::draw_image(const DrawItem& item) {
     }
   }
   if (!tex && !picture) {
+    if (!s->texture && !s->surface && m_options.copies_off_loop && m_prep &&
+        draw_stand_in(item, copy)) {
+      m_sources_wanted.insert(item.sprite);
+      m_prep->add({item.sprite, path_of(item.sprite), item, m_offset, form(), false});
+      return;
+    }
     if (!s->texture && !s->surface && !(s = with_source(item.sprite))) return;
+    // Drawn from its source while its size changes: a copy near that size is made off the frame
+    // loop, to stand in once the large source is let go.
+    ScaledKey near;
+    if (m_options.copies_off_loop && m_prep && copy.wanted && !copy.tiled && s->surface &&
+        !nearest_copy(copy.key, near)) {
+      Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
+      job.source = s->surface;
+      job.opaque = s->opaque;
+      m_prep->add(std::move(job));
+    }
     s->used = m_drawn;
     if (m_comp)
       picture = s->surface.get();
@@ -1329,7 +1415,7 @@ void Renderer::draw_image(const DrawItem& item) {
   }
   if (!tex && !picture) return;
 
-  const Uint8 alpha = tinted && !m_comp ? 255 : to_byte(item.color.a);
+  const Uint8 alpha = tinted && copy.baked_alpha ? 255 : to_byte(item.color.a);
   if (tex) {
     if (tinted)
       SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -1402,6 +1488,61 @@ void Renderer::draw_image(const DrawItem& item) {
     }
   }
   if (clip) set_clip(m_in_area ? &m_area : nullptr);
+}
+
+const Renderer::Scaled* Renderer::nearest_copy(const ScaledKey& key, ScaledKey& found) {
+  const auto& [name, w, h, flip, crop, tint] = key;
+  const Scaled* best = nullptr;
+  long best_off = 0;
+  m_scaled.visit_from({name, std::numeric_limits<int>::min(), 0, false, false, 0},
+                      [&](const ScaledKey& k, const Scaled& v) {
+                        if (std::get<0>(k) != name) return false;
+                        if (std::get<3>(k) != flip || std::get<4>(k) != crop ||
+                            std::get<5>(k) != tint || !v.picture)
+                          return true;
+                        const long off = std::labs(static_cast<long>(std::get<1>(k)) - w) +
+                                         std::labs(static_cast<long>(std::get<2>(k)) - h);
+                        if (!best || off < best_off) {
+                          best = &v;
+                          found = k;
+                          best_off = off;
+                        }
+                        return true;
+                      });
+  if (best) m_scaled.find(found);
+  return best;
+}
+
+bool Renderer::has_copy(const std::string& name) {
+  bool found = false;
+  m_scaled.visit_from({name, std::numeric_limits<int>::min(), 0, false, false, 0},
+                      [&](const ScaledKey& k, const Scaled& v) {
+                        found = std::get<0>(k) == name && v.picture != nullptr;
+                        return std::get<0>(k) == name && !found;
+                      });
+  return found;
+}
+
+bool Renderer::draw_stand_in(const DrawItem& item, const Copy& copy) {
+  if (!m_comp || !copy.valid || copy.tiled) return false;
+  ScaledKey key;
+  const Scaled* best = nearest_copy(copy.key, key);
+  if (!best) return false;
+  m_names_now.insert(item.sprite);
+  const Rect r = copy.rect;
+  const float sx = r.w / static_cast<float>(std::get<1>(key)),
+              sy = r.h / static_cast<float>(std::get<2>(key));
+  const SDL_Rect& c = best->crop;
+  const SDL_Rect from{0, 0, best->picture->w, best->picture->h};
+  const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,
+                     static_cast<float>(from.w) * sx, static_cast<float>(from.h) * sy};
+  const Uint8 alpha = to_byte(item.color.a);
+  const Rgba8 colour = best->tinted ? Rgba8{255, 255, 255, alpha}
+                                    : Rgba8{to_byte(item.color.r), to_byte(item.color.g),
+                                            to_byte(item.color.b), alpha};
+  const Vec2 centre = r.center();
+  m_comp->draw(best->picture.get(), from, to, item.rotation, {centre.x, centre.y}, false, colour);
+  return true;
 }
 
 Renderer::Turned Renderer::make_turned(SDL_Surface* source, double degrees, bool mirror) {
@@ -1542,6 +1683,21 @@ const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px
   }
   const std::size_t cost = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
   return &m_texts.insert(key, std::move(t), cost);
+}
+
+std::optional<Rect> Renderer::text_reach(const DrawItem& item, int px) {
+  if (item.rotation != 0 || item.text.find('\n') != std::string::npos) return std::nullopt;
+  const Vec2 ink = measure_text(item.text, static_cast<float>(px), item.bold);
+  if (!(ink.x > 0)) return std::nullopt;
+  // The outline's width, as text_texture makes it, and a pixel more than that for rounding.
+  const int pad =
+      (item.outline.a > 0 ? std::max(1, static_cast<int>(std::lround(px * 0.055))) : 0) + 1;
+  TextTexture t;
+  t.w = static_cast<int>(ink.x) + 2 * pad;
+  t.h = static_cast<int>(ink.y) + 2 * pad;
+  t.pad = pad;
+  const SDL_FRect d = text_place(item, t);
+  return Rect{d.x - 1, d.y - 1, d.w + 2, d.h + 2};
 }
 
 Vec2 Renderer::measure_text(const std::string& text, float px, bool bold) {

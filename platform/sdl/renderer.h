@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,7 +39,8 @@ struct PictureForm {
 struct Decoded {
   std::shared_ptr<SDL_Surface> surface;  // null: not drawn (`note` says why)
   bool opaque = false;
-  std::string note;  // a line for the debug log
+  SDL_Rect visible{};  // the texels that are not fully transparent, as a box
+  std::string note;    // a line for the debug log
 };
 struct ScaledShape {
   int w = 0, h = 0;
@@ -91,7 +93,8 @@ class Renderer {
   // them): each is cleared and gets, back to front, the items that reach into it, so that it
   // ends up as a full draw would leave it.
   void draw_areas(const std::vector<DrawItem>& items, const std::vector<Rect>& areas);
-  // The pixels an item may touch, its text measured as it is drawn (for RedrawTracker).
+  // The pixels an item may touch, its text measured as it is drawn and a decoded picture's
+  // transparent margins left out (for RedrawTracker).
   Rect bounds(const DrawItem& item);
   // Draws on another SDL renderer of the same kind from now on (the window surface was made
   // anew), on `target` if it is a software renderer's surface: textures are made again, decoded
@@ -131,6 +134,7 @@ class Renderer {
     SDL_Texture* texture = nullptr;  // full-size texture, made when first needed
     int w = 0, h = 0;
     bool opaque = false;
+    SDL_Rect visible{};  // Decoded::visible
     bool missing = false;
     std::uint64_t used = 0;  // the last drawn frame that needed the source or full texture
   };
@@ -154,8 +158,9 @@ class Renderer {
     Rect rect;  // where it lands, whole pixels unless turned
     ScaledKey key;
     bool tiled = false;
-    bool wanted = false;  // worth a copy (else drawn from the source)
-    bool valid = false;   // a positive repeat
+    bool baked_alpha = false;  // the copy holds the item's alpha (else it is applied in drawing)
+    bool wanted = false;       // worth a copy (else drawn from the source)
+    bool valid = false;        // a positive repeat
   };
   static Copy copy_for(const DrawItem& item, Vec2 offset, int sprite_w, int sprite_h, bool opaque,
                        bool compositing);
@@ -186,12 +191,25 @@ class Renderer {
   SDL_Texture* full_texture(Sprite& sprite);
   const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip,
                                bool crop, std::uint32_t tint);
+  // In the window, a picture whose source was let go is not decoded again on the frame loop: its
+  // copy at the size nearest, scaled to the item, stands in while a worker decodes the source or
+  // makes the copy. False when no copy can stand in.
+  bool draw_stand_in(const DrawItem& item, const Copy& copy);
+  // The cached copy of the same picture, flip, cut and colour whose size is nearest `key`'s,
+  // marked as used, with its key in `found`; null when there is none.
+  const Scaled* nearest_copy(const ScaledKey& key, ScaledKey& found);
+  // A copy of the picture at some size is cached.
+  bool has_copy(const std::string& name);
+  Rect image_bounds(const DrawItem& item) const;
   bool covers_screen(const DrawItem& item);
   bool covers(const DrawItem& item, const Rect& area);
   void draw_visible(const DrawItem& item, int out_w, int out_h);
   // An item left as it stands this frame: its cached copies count as used.
   void keep(const DrawItem& item);
   TextKey text_key(const DrawItem& item, int px) const;
+  // The pixels a single-line, unturned text will take, measured without making it (with a pixel
+  // to spare); nothing for other texts, or when its font is missing.
+  std::optional<Rect> text_reach(const DrawItem& item, int px);
   void read_renderer_info();
   SDL_FRect text_place(const DrawItem& item, const TextTexture& t) const;
   TTF_Font* font(bool bold, bool outline);
@@ -251,6 +269,8 @@ class Renderer {
   // way, which a second job would make again.
   std::set<ScaledKey> m_asked;
   std::set<std::string, std::less<>> m_reserved_sources;  // sources decoded for it
+  // Sources a frame drew a stand-in for, decoded off the frame loop; taken when done.
+  std::set<std::string, std::less<>> m_sources_wanted;
   // Per scene, the texts it drew (the first kTextsAhead): made a frame at a time while it is on
   // its way again, and kept until it shows.
   std::map<int, std::map<TextKey, DrawItem>> m_scene_texts;

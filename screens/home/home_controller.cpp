@@ -248,14 +248,37 @@ const Operations& HomeController::operations() const {
   return ops;
 }
 
+Vec2 cloudMove::tile_pixels() const {
+  const auto* image = object().get<Image>();
+  if (!image) return {};
+  const Rect rect = object().world_rect();
+  return {image->uv_repeat.x > 0 ? rect.w / image->uv_repeat.x : 0,
+          image->uv_repeat.y > 0 ? rect.h / image->uv_repeat.y : 0};
+}
+
+double cloudMove::pixels_per_second() const {
+  const Vec2 tile = tile_pixels();
+  return std::max(std::abs(cloudSpeed) * tile.x, std::abs(cloudSpeed_y) * tile.y);
+}
+
+bool cloudMove::paces() const {
+  const Object* parent = object().parent();
+  if (!parent) return true;
+  const double mine = pixels_per_second();
+  for (const auto& child : parent->children()) {
+    const auto* other = child->get<cloudMove>();
+    if (other && other != this && other->active() && other->pixels_per_second() > mine)
+      return false;
+  }
+  return true;
+}
+
 void cloudMove::on_update(double) {
   auto* image = object().get<Image>();
   if (!image) return;
   // The drift moves in whole screen pixels, and the next frame is asked for when it has moved
   // one: a cloud a few pixels a second needs a few frames a second, not sixty.
-  const Rect rect = object().world_rect();
-  const Vec2 tile{image->uv_repeat.x > 0 ? rect.w / image->uv_repeat.x : 0,
-                  image->uv_repeat.y > 0 ? rect.h / image->uv_repeat.y : 0};
+  const Vec2 tile = tile_pixels();
   // The frame after a cover went spans the time it was up: that is not drifted.
   if (m_covered) m_rested += engine().frame_ticks();
   const auto* home = HomeController::instance.get();
@@ -266,12 +289,16 @@ void cloudMove::on_update(double) {
   auto drift = [&](float speed, float tile_px) -> float {
     const double pixels_per_second = std::abs(speed) * tile_px;
     if (!(pixels_per_second > 0) || !(tile_px >= 1)) return static_cast<float>(t * speed);
-    const double moved = std::floor(t * pixels_per_second);
+    // A frame asked for at the step lands on the nearest tick, which may be a hair early.
+    const double moved = std::floor(t * pixels_per_second + 1e-6);
     next = std::min(next, m_rested + ticks_from_seconds((moved + 1) / pixels_per_second));
     return static_cast<float>((speed < 0 ? -moved : moved) / tile_px);
   };
   image->uv_offset = {drift(cloudSpeed, tile.x), drift(cloudSpeed_y, tile.y)};
-  if (next != kNever) engine().request_frame_at(next);
+  // Only the fastest layer asks for frames; slower ones take their next pixel in the first of its
+  // frames after it is due, at most one of its steps late, so the sky is drawn again once where
+  // it would be twice.
+  if (next != kNever && paces()) engine().request_frame_at(next);
 }
 
 void Canvas_match_Handler::on_create() {

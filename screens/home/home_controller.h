@@ -83,6 +83,12 @@ class cloudMove : public ComponentOf<cloudMove> {
   std::string_view type_name() const override { return "cloudMove"; }
 
  private:
+  // One repeat of the texture on screen, and how fast the drift crosses it.
+  Vec2 tile_pixels() const;
+  double pixels_per_second() const;
+  // No layer beside it drifts faster.
+  bool paces() const;
+
   Tick m_rested = 0;  // time they stood still under a cover
   bool m_covered = false;
 };

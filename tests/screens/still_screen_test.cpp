@@ -2,6 +2,7 @@
 // asks for no frame until something is due, so the window sleeps and draws nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,43 @@ TEST(StillScreen, CloudsRestUnderAPanelAndDriftOnFromWhereTheyWere) {
   for (std::size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], under[i], 0.002f) << i;
   game->run_for(10);
   EXPECT_NE(cloud_offsets(), under);
+}
+
+TEST(StillScreen, BothCloudLayersStepInTheFasterOnesFrames) {
+  // At 1920 x 1080 the near layer drifts 5.76 px a second and the far one 1.83: the far one's
+  // pixels ride in the near one's frames, so the window wakes about six times a second, not eight.
+  auto game = returning_child("Home", {});
+  game->run_for(6);  // past the first-visit glide
+  auto offsets = [&] {
+    std::vector<float> x;
+    for (const DrawItem& item : build_draw_list(game->engine))
+      if (item.sprite == "cloud") x.push_back(item.uv_offset.x);
+    return x;
+  };
+  std::vector<float> last = offsets();
+  ASSERT_EQ(last.size(), 2u);  // far, then near
+  int frames = 0, far_steps = 0, near_steps = 0, far_alone = 0;
+  const Tick end = game->engine.now() + ticks_from_seconds(10);
+  while (game->engine.now() < end) {
+    const Tick dt = std::clamp<Tick>(std::min(game->engine.quiet_ticks(), end - game->engine.now()),
+                                     kTicksPerSecond / 60, 10 * kTicksPerSecond);
+    game->engine.frame(dt);
+    ++frames;
+    const std::vector<float> now = offsets();
+    const bool far = now[0] != last[0], near = now[1] != last[1];
+    far_steps += far;
+    near_steps += near;
+    far_alone += far && !near;
+    last = now;
+  }
+  EXPECT_EQ(far_alone, 0);
+  EXPECT_GE(near_steps, 57);
+  EXPECT_LE(near_steps, 58);
+  EXPECT_GE(far_steps, 18);
+  EXPECT_LE(far_steps, 19);
+  // Besides the drift, only the connectivity check's frames, every five seconds with the one
+  // after each, and the one that ends the span.
+  EXPECT_LE(frames, near_steps + 5);
 }
 
 }  // namespace

@@ -147,6 +147,112 @@ TEST(PartialRedraw, OutlinedLabelsInTheTrackersOwnBoundsLeaveThePixelsAWholeFram
   }
 }
 
+// Pictures with wide transparent margins: a puff in the middle rows of a wide texture, as the
+// clouds are, and a small square off to one side of a larger one.
+void margins_assets(const test::TempAssets& assets) {
+  assets.image("sky", 64, 36, [](int x, int y) { return 0xff000000u | (x * 4) << 16 | (y * 7); });
+  // Visible in x 4..35, y 6..13 of 40 x 20, its alpha rising towards the middle.
+  assets.image("puff", 40, 20, [](int x, int y) {
+    if (x < 4 || x > 35 || y < 6 || y > 13) return 0u;
+    const unsigned a = 60 + 20 * static_cast<unsigned>(std::min(y - 6, 13 - y) + x % 5);
+    return a << 24 | 0xf0f4ffu;
+  });
+  // Visible in x 20..27, y 2..9 of 30 x 30.
+  assets.image("corner", 30, 30, [](int x, int y) {
+    return x >= 20 && x <= 27 && y >= 2 && y <= 9 ? 0xc0ff6020u : 0u;
+  });
+  assets.image("nothing", 8, 8, [](int, int) { return 0u; });
+}
+
+TEST(PartialRedraw, ThePixelsAPictureMayTouchLeaveOutItsTransparentMargins) {
+  test::TempAssets assets;
+  margins_assets(assets);
+  Target target(assets.dir());
+  DrawItem strip = image("puff", {0, 40, 640, 60});
+  strip.uv_repeat = {4, 1};
+  strip.uv_offset = {0.37f, 0};
+  DrawItem flipped = image("corner", {300, 150, 90, 90});
+  flipped.flip_x = true;
+  DrawItem fitted = image("corner", {0, 0, 180, 90});
+  fitted.preserve_aspect = true;
+  DrawItem turned = image("corner", {300, 150, 90, 90});
+  turned.rotation = 90;
+  const struct {
+    const char* what;
+    DrawItem item;
+    Rect expected;
+  } cases[] = {
+      // Three pixels a texel; a texel more either side for filtering, and a pixel for rounding.
+      {"scaled", image("corner", {300, 150, 90, 90}), {356, 152, 32, 32}},
+      {"mirrored", flipped, {302, 152, 32, 32}},
+      {"fitted in a wider box", fitted, {101, 2, 32, 32}},
+      // Along the axis that repeats and drifts any texel may show anywhere.
+      {"repeating across", strip, {-1, 54, 642, 32}},
+      // Turned, it keeps the circle through the rectangle's corners.
+      {"turned", turned, {280.36f, 130.36f, 129.28f, 129.28f}},
+      {"nothing visible", image("nothing", {10, 10, 50, 50}), {0, 0, 0, 0}},
+      // Not decoded yet: all of its rectangle.
+      {"not decoded", image("sky", {10, 10, 50, 50}), {9, 9, 52, 52}},
+  };
+  std::vector<DrawItem> drawn;
+  for (const auto& c : cases)
+    if (c.item.sprite != "sky") drawn.push_back(c.item);
+  target.renderer->draw(drawn);
+  for (const auto& c : cases) {
+    const Rect b = target.renderer->bounds(c.item);
+    EXPECT_NEAR(b.x, c.expected.x, 0.01f) << c.what;
+    EXPECT_NEAR(b.y, c.expected.y, 0.01f) << c.what;
+    EXPECT_NEAR(b.w, c.expected.w, 0.01f) << c.what;
+    EXPECT_NEAR(b.h, c.expected.h, 0.01f) << c.what;
+  }
+}
+
+// Each picture moves a little, as drifting and gliding do; the smaller areas the trimmed bounds
+// give must still leave what a whole frame leaves, soft and scaled edges included.
+TEST(PartialRedraw, AreasTrimmedToWhatIsVisibleLeaveThePixelsAWholeFrameWould) {
+  test::TempAssets assets;
+  margins_assets(assets);
+  DrawItem strip = image("puff", {0, 40, 640, 60});
+  strip.uv_repeat = {4, 1};
+  strip.color = {1, 1, 1, 0.7f};
+  DrawItem flipped = image("corner", {300, 150, 90, 90});
+  flipped.flip_x = true;
+  DrawItem fitted = image("corner", {40, 200, 180, 90});
+  fitted.preserve_aspect = true;
+  fitted.color = {0.8f, 1, 0.6f, 0.9f};
+  const std::vector<DrawItem> before{image("sky", {0, 0, kW, kH}), strip, flipped, fitted,
+                                     image("corner", {450, 180, 180, 180})};
+  const struct {
+    const char* what;
+    std::size_t item;
+    Vec2 moved, offset;
+  } cases[] = {
+      {"the strip drifts a pixel", 1, {}, {1 / 160.f, 0}},
+      {"the strip drifts far", 1, {}, {0.371f, 0}},
+      {"the mirrored one moves by a fraction", 2, {7.3f, -2.6f}, {}},
+      {"the fitted one moves down", 3, {0, 5.6f}, {}},
+      {"the large one moves less than a texel", 4, {2.4f, 1.7f}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<DrawItem> after = before;
+    after[c.item].rect.x += c.moved.x;
+    after[c.item].rect.y += c.moved.y;
+    after[c.item].uv_offset += c.offset;
+    Target partial(assets.dir()), whole(assets.dir());
+    RedrawTracker redraw([&](const DrawItem& item) { return partial.renderer->bounds(item); });
+    partial.renderer->draw(before);
+    redraw.update(before, {}, {kW, kH});
+    const std::vector<Rect> areas = redraw.update(after, {}, {kW, kH});
+    ASSERT_FALSE(areas.empty());
+    partial.renderer->draw_areas(after, areas);
+    SDL_RenderFlush(partial.sdl);
+    whole.renderer->draw(after);
+    SDL_RenderFlush(whole.sdl);
+    EXPECT_EQ(differences(partial.surface.get(), whole.surface.get()), 0);
+  }
+}
+
 TEST(Screen, KnowsTheSoftwareRasterisersByTheirNames) {
   const std::pair<const char*, bool> names[] = {
       {"llvmpipe (LLVM 15.0.6, 256 bits)", true},

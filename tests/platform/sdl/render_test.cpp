@@ -149,6 +149,23 @@ TEST_P(RenderTest, RepeatAndOffsetWrapTheTexture) {
   EXPECT_TRUE(near(pixel(s.get(), 92, 41), kBlack));
 }
 
+TEST_P(RenderTest, ARepeatingTranslucentLayerKeepsItsColourAndFade) {
+  // Half-transparent white texels, drawn orange at half strength over blue: a quarter of the
+  // orange over three quarters of the blue, whether the fade is applied while drawing or held in
+  // a copy of the repeating texture.
+  assets.solid("veil", 8, 8, 0x80ffffff);
+  DrawItem under;
+  under.rect = {0, 0, 100, 100};
+  under.color = {0, 0, 1, 1};
+  DrawItem layer = image("veil", {0, 0, 100, 100});
+  layer.uv_repeat = {3, 1};
+  layer.uv_offset = {0.4f, 0};
+  layer.color = {1, 0.5f, 0.25f, 0.5f};
+  auto s = draw({under, layer});
+  for (auto [x, y] : {std::pair{5, 50}, {50, 50}, {95, 50}})
+    EXPECT_TRUE(near(pixel(s.get(), x, y), {64, 32, 207}, 3)) << x << "," << y;
+}
+
 TEST_P(RenderTest, PlainRectanglesBlendAndTurn) {
   DrawItem red;
   red.rect = {0, 0, 100, 50};
