@@ -42,6 +42,14 @@ class FrameCache {
     return &it->second.value;
   }
 
+  // Calls `visit(key, value)` for the entries from `from` on, in key order, until it returns false.
+  // Nothing is marked as used.
+  template <class Visit>
+  void visit_from(const Key& from, Visit visit) {
+    for (auto it = m_entries.lower_bound(from); it != m_entries.end(); ++it)
+      if (!visit(it->first, it->second.value)) return;
+  }
+
   // Stores a value (replacing any under the same key) and returns it. If the total cost goes over
   // the bound, the least recently used other entries are released first; the new one stays even
   // when it alone is over the bound, since the frame being drawn needs it.

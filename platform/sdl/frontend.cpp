@@ -16,6 +16,7 @@
 #include "platform/render.h"
 #include "platform/sdl/device.h"
 #include "platform/sdl/events.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/mixer.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/screen.h"
@@ -205,10 +206,16 @@ int run_window(Engine& engine, const WindowOptions& options) {
     RedrawTracker redraw([&renderer](const DrawItem& item) { return renderer.bounds(item); });
     EventRouter router(engine.input());
     const double period = 1.0 / refresh_rate(sdl.window);
+    FramePacer pacer(period);
     double previous = -1;
     double wait = 0;  // the sleep before this frame, as planned
     bool running = true;
     bool first = true;
+#ifdef __EMSCRIPTEN__
+    const bool paced = false;  // the page calls each frame at the display's pace
+#else
+    const bool paced = screen.on_surface();  // elsewhere the present waits for the refresh
+#endif
     // Work finished off the frame loop wakes a sleeping loop, so its result shows at once. Left
     // set on the way out: a worker may still post, and the wake captures nothing.
     engine.mailbox().set_wake([] {
@@ -247,6 +254,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
       device.set_screen_size(drawable);
 
       const double start = seconds_now();
+      pacer.started(start);
       // A sleep of the loop's own counts in full; beyond it, a stall counts as kMaxFrameSeconds.
       const double dt =
           previous < 0 ? period : std::clamp(start - previous, 0.0, wait + kMaxFrameSeconds);
@@ -267,16 +275,25 @@ int run_window(Engine& engine, const WindowOptions& options) {
       if (notice > 0)
         for (DrawItem& item : share_notice(renderer, drawable, notice))
           items.push_back(std::move(item));
-      const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
+      // Before the texts are measured: those the new scene makes in the frame it shows in are
+      // its own, made ready ahead when it comes again.
       renderer.set_scenes(engine.scene_index(), engine.coming_scene());
+      const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
       if (!areas.empty()) {
         if (screen.on_surface() && areas.front() != Rect{0, 0, drawable.x, drawable.y})
           renderer.draw_areas(redraw.items(), areas);
         else
           renderer.draw(redraw.items());
+        // Where nothing waits for the refresh, a frame drawn early waits to show a refresh
+        // after the last.
+        const double hold = pacer.hold(seconds_now());
+        if (paced && hold >= 0.001) SDL_Delay(static_cast<Uint32>(hold * 1000));
         screen.present(areas);
+        pacer.shown(seconds_now());
         if (first) engine.log("First frame shown");
         first = false;
+      } else {
+        pacer.nothing_shown();
       }
 
       // The next frame: at the next refresh while anything moves (vsync paces the loop where it
@@ -284,7 +301,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
       const Tick quiet = shake != Vec2{} || notice > 0 ? 0 : engine.quiet_ticks();
       const double due =
           quiet == kNever ? kMaxWaitSeconds : std::min(seconds_from_ticks(quiet), kMaxWaitSeconds);
-      wait = std::max(due, period - (seconds_now() - start));
+      wait =
+          paced ? pacer.sleep(seconds_now(), due) : std::max(due, period - (seconds_now() - start));
       // A loop about to sleep a while lets a silent device close, and a still screen's
       // pictures that are no longer drawn go.
       audio.settle(seconds_now(), wait >= kIdleSeconds);

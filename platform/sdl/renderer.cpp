@@ -4,6 +4,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef NUMBLOOM_LIBPNG
+#include <png.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +14,10 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 #include "platform/engine.h"
@@ -33,6 +38,12 @@ constexpr long kMaxScaledPixels = 16l << 20;
 // Decoded sources at least this large are let go once no frame needs them (their scaled copies
 // draw): a landscape layer costs tens of megabytes, decoding it again some tens of milliseconds.
 constexpr std::size_t kKeptSourceBytes = 2u << 20;
+
+}  // namespace
+
+bool png_size(const std::string& path, int& w, int& h);
+
+namespace {
 
 void destroy_texture(SDL_Texture*& t) {
   if (t) SDL_DestroyTexture(t);
@@ -248,6 +259,7 @@ class Renderer::Preparer {
     // The sprite's decoded source, when at hand: copies are made from it, not decoded again.
     std::shared_ptr<SDL_Surface> source = nullptr;
     bool opaque = false;   // that source's
+    bool large = false;    // its source is large: made one such at a time
     bool turning = false;  // a turned copy of the source instead
     TurnedKey turn = {};
     // Copies at other sizes asked for while it waited, made from the same decoding.
@@ -300,11 +312,23 @@ class Renderer::Preparer {
         }
         return;
       }
-      // Under way already, its decoding serves a plain request; a copy waits for it to end.
+      // Under way already, its decoding serves a plain request, and the copies it makes serve
+      // a request for one of them; another copy waits for it to end.
       if (m_names.count(job.name) && !job.prescale) return;
+      if (auto made = m_making.find(job.name);
+          made != m_making.end() &&
+          std::any_of(made->second.begin(), made->second.end(),
+                      [&](const auto& m) { return m.first == job.item && m.second == job.offset; }))
+        return;
       m_names.insert(job.name);
       std::error_code ec;
       job.bytes = std::filesystem::file_size(job.path, ec);
+      int w = 0, h = 0;
+      if (job.source)
+        w = job.source->w, h = job.source->h;
+      else if (!png_size(job.path, w, h))
+        w = h = 0;
+      job.large = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 >= kKeptSourceBytes;
       auto at = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) {
         return j.ahead != job.ahead ? j.ahead : j.bytes < job.bytes;
       });
@@ -323,6 +347,7 @@ class Renderer::Preparer {
         it != m_jobs.end()) {
       Job job = std::move(*it);
       m_jobs.erase(it);
+      making(job);
       lock.unlock();
       finish(make(job));
       return true;
@@ -358,13 +383,15 @@ class Renderer::Preparer {
     std::lock_guard lock(m_mutex);
     std::vector<Done> out = std::move(m_done);
     m_done.clear();
-    for (const Done& d : out)
+    for (const Done& d : out) {
       if (auto it = m_names.find(d.name); it != m_names.end()) m_names.erase(it);
+      m_making.erase(d.name);
+    }
     return out;
   }
 
  private:
-  static Done make(const Job& job) {
+  Done make(const Job& job) {
     Done d;
     d.name = job.name;
     d.form = job.form;
@@ -375,7 +402,26 @@ class Renderer::Preparer {
           make_turned(job.source.get(), std::get<1>(job.turn) * kTurnStep, std::get<2>(job.turn));
       return d;
     }
-    if (!job.source) d.decoded = decode_picture(job.name, job.path, job.form);
+    if (!job.source) {
+      // Decoded by an earlier job and still held (its copies under way or not yet taken):
+      // shared, not decoded again.
+      {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_decoded.find(job.name);
+            it != m_decoded.end() && it->second.form.software == job.form.software &&
+            it->second.form.premultiplied == job.form.premultiplied) {
+          d.decoded.surface = it->second.source.lock();
+          d.decoded.opaque = it->second.opaque;
+        }
+      }
+      if (!d.decoded.surface) {
+        d.decoded = decode_picture(job.name, job.path, job.form);
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_decoded, [](const auto& e) { return e.second.source.expired(); });
+        if (d.decoded.surface)
+          m_decoded[job.name] = {d.decoded.surface, d.decoded.opaque, job.form};
+      }
+    }
     SDL_Surface* s = job.source ? job.source.get() : d.decoded.surface.get();
     const bool opaque = job.source ? job.opaque : d.decoded.opaque;
     if (job.prescale && s) {
@@ -406,6 +452,7 @@ class Renderer::Preparer {
     if (m_jobs.empty()) return;
     Job job = std::move(m_jobs.front());
     m_jobs.pop_front();
+    making(job);
     lock.unlock();
     finish(make(job));
   }
@@ -413,18 +460,24 @@ class Renderer::Preparer {
     for (;;) {
       std::unique_lock lock(m_mutex);
       auto next = m_jobs.end();
+      // Pictures of tens of megabytes are decoded and scaled one at a time: their buffers
+      // together would be the game's peak (a landscape's layers arriving at once).
       m_wake.wait(lock, [&] {
-        next = std::find_if(m_jobs.begin(), m_jobs.end(),
-                            [&](const Job& j) { return !m_busy.count(j.name); });
+        next = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) {
+          return !m_busy.count(j.name) && !(j.large && m_large);
+        });
         return m_stop || next != m_jobs.end();
       });
       if (m_stop) return;
       Job job = std::move(*next);
       m_jobs.erase(next);
       m_busy.insert(job.name);
+      making(job);
+      m_large += job.large;
       lock.unlock();
       Done done = make(job);
       lock.lock();
+      m_large -= job.large;
       m_busy.erase(job.name);
       m_done.push_back(std::move(done));
       lock.unlock();
@@ -438,7 +491,22 @@ class Renderer::Preparer {
   std::deque<Job> m_jobs;
   std::vector<Done> m_done;
   std::multiset<std::string> m_names;  // asked for and not yet taken
-  std::set<std::string> m_busy;        // being made
+  // Sources the workers decoded, while anything else holds them.
+  struct Held {
+    std::weak_ptr<SDL_Surface> source;
+    bool opaque = false;
+    PictureForm form;
+  };
+  std::map<std::string, Held> m_decoded;
+  std::set<std::string> m_busy;  // being made
+  // The copies asked of jobs under way or done and not yet taken, by picture.
+  std::map<std::string, std::vector<std::pair<DrawItem, Vec2>>> m_making;
+  void making(const Job& job) {
+    auto& wanted = m_making[job.name];
+    if (job.prescale) wanted.emplace_back(job.item, job.offset);
+    wanted.insert(wanted.end(), job.more.begin(), job.more.end());
+  }
+  int m_large = 0;  // large ones among them
   static constexpr std::size_t kMoreCopies = 8;
   bool m_stop = false;
   std::vector<std::thread> m_threads;
@@ -492,6 +560,7 @@ void Renderer::read_renderer_info() {
 }
 
 void Renderer::retarget(SDL_Renderer* renderer, SDL_Surface* target) {
+  m_asked.clear();
   m_scaled.clear();
   m_turned.clear();
   m_texts.clear();
@@ -534,8 +603,10 @@ void Renderer::set_scenes(int shown, int coming) {
     m_shown = shown;
     m_reserved.clear();
     m_reserved_sources.clear();
+    m_sources_wanted.clear();
     m_reserved_texts.clear();
     m_texts_ahead.clear();
+    m_asked.clear();
     if (m_prep) m_prep->drop_unkept();
   }
   if (coming == m_coming) return;
@@ -607,6 +678,8 @@ void Renderer::start_frame() {
         static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
             kKeptSourceBytes)
       continue;
+    // In the window, kept until a copy can stand in for it, rather than decoded on the loop again.
+    if (m_options.copies_off_loop && !has_copy(name)) continue;
     s.surface.reset();
     destroy_texture(s.texture);
   }
@@ -635,12 +708,15 @@ void Renderer::take_prepared() {
       m_turned.insert(d.turn, std::move(d.turned_copy), cost);
       continue;
     }
+    std::erase_if(m_asked, [&](const ScaledKey& key) { return std::get<0>(key) == d.name; });
     Sprite* s = nullptr;
     if (auto it = m_sprites.find(d.name); it != m_sprites.end()) {
       s = it->second.missing ? nullptr : &it->second;
-      // A source let go and decoded again for the change under way.
+      // A source let go and decoded again for the change under way, or for a frame that drew a
+      // stand-in.
+      const bool wanted = m_sources_wanted.erase(d.name) > 0;
       if (s && !s->surface && !s->texture && d.decoded.surface && m_software &&
-          m_reserved_sources.count(d.name))
+          (wanted || m_reserved_sources.count(d.name)))
         s->surface = std::move(d.decoded.surface);
     } else if (d.decoded.surface || !d.decoded.note.empty()) {
       s = install(d.name, std::move(d.decoded));
@@ -681,6 +757,8 @@ void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead, bool kept)
     } else if (m_scaled.find(c.key)) {
       // Made for an earlier visit: kept until the change is over, not left to age out under it.
       if (kept) m_reserved.insert(c.key);
+      return;
+    } else if (!m_asked.insert(c.key).second && !kept) {
       return;
     }
     source = s.surface;
@@ -876,8 +954,14 @@ Renderer::Copy Renderer::copy_for(const DrawItem& item, Vec2 offset, int sprite_
 
 void Renderer::keep(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Text) {
-    if (!item.text.empty() && item.font_px >= 1)
-      m_texts.find(text_key(item, static_cast<int>(std::lround(std::min(item.font_px, 1000.f)))));
+    if (item.text.empty() || !(item.font_px >= 1)) return;
+    const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
+    const TextKey key = text_key(item, px);
+    // Hidden (under the cover, most likely): made a frame at a time before it shows.
+    if (!m_texts.find(key) && m_options.copies_off_loop && m_texts_ahead.size() < kTextsAhead &&
+        std::none_of(m_texts_ahead.begin(), m_texts_ahead.end(),
+                     [&](const DrawItem& queued) { return text_key(queued, px) == key; }))
+      m_texts_ahead.push_back(item);
     return;
   }
   if (item.sprite.empty() || !prescaling()) return;
@@ -888,13 +972,20 @@ void Renderer::keep(const DrawItem& item) {
   if (!c.valid) return;
   m_names_now.insert(item.sprite);
   m_sizes_now.insert(c.key);
-  m_scaled.find(c.key);
+  // Without a copy at its size (it is changing), the one that would stand in for it stays.
+  ScaledKey near;
+  if (!m_scaled.find(c.key) && m_options.copies_off_loop && !c.tiled) nearest_copy(c.key, near);
 }
 
 Rect Renderer::bounds(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Image) return image_bounds(item);
   if (item.text.empty() || !(item.font_px >= 1)) return item_bounds(item);
   const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
+  if (m_options.copies_off_loop && !m_texts.find(text_key(item, px))) {
+    // Not made yet: measured instead, so that a text hidden when it comes costs nothing to make
+    // in that frame (a new scene arriving under the cover brings many).
+    if (const std::optional<Rect> r = text_reach(item, px)) return *r;
+  }
   const TextTexture* t = text_texture(item, px);
   if (!t) return item_bounds(item);
   const SDL_FRect d = text_place(item, *t);
@@ -1017,6 +1108,33 @@ SDL_Surface* stored_surface(const std::string& name) {
   return surface;
 }
 
+#ifdef NUMBLOOM_LIBPNG
+// Read straight into the surface that is kept, in its own format: a landscape layer costs tens of
+// megabytes, and a reader's own buffer and a converted copy of it would be as much again twice.
+SurfacePtr read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    SDL_SetError("%s", image.message);
+    return nullptr;
+  }
+  // 0xAARRGGBB in a 32-bit word, whichever way round its bytes lie.
+  image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                              static_cast<int>(image.height), 32,
+                                              SDL_PIXELFORMAT_ARGB8888));
+  if (!s) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
+    SDL_SetError("%s", image.message);
+    return nullptr;
+  }
+  return s;
+}
+#endif
+
 Decoded decode_picture(const std::string& name, const std::string& path, const PictureForm& form) {
   Decoded d;
   if (int w = 0, h = 0;
@@ -1026,15 +1144,22 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
              ", more than " + std::to_string(Renderer::kMaxImagePixels) + " pixels; not drawn";
     return d;
   }
-  SurfacePtr loaded(ImageStore::is_stored_name(name) ? stored_surface(name)
-                                                     : IMG_Load(path.c_str()));
-  SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)
-                         : nullptr);
+  SurfacePtr argb;
+  if (ImageStore::is_stored_name(name)) {
+    argb.reset(stored_surface(name));
+  } else {
+#ifdef NUMBLOOM_LIBPNG
+    argb = read_png(path);
+#endif
+    // Not a PNG after all (or no libpng here): whatever the image library reads.
+    if (!argb)
+      if (SurfacePtr loaded{IMG_Load(path.c_str())})
+        argb.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  }
   if (!argb) {
     d.note = "Missing image \"" + name + "\" (" + path + "), not drawn: " + IMG_GetError();
     return d;
   }
-  loaded.reset();
   if ((form.max_w && argb->w > form.max_w) || (form.max_h && argb->h > form.max_h)) {
     // Too large for this renderer's textures: draw from the largest copy it takes.
     const Rect fit = fit_inside({0, 0, static_cast<float>(form.max_w ? form.max_w : argb->w),
@@ -1052,9 +1177,17 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   d.opaque = fully_opaque(argb.get());
   d.visible = d.opaque ? SDL_Rect{0, 0, argb->w, argb->h} : visible_box(argb.get());
   if (d.opaque && form.software) {
-    // Without alpha, in the target's own format, drawing it is a plain copy of rows.
-    if (SurfacePtr plain{SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0)})
-      argb = std::move(plain);
+    // Without alpha, in the target's own format, drawing it is a plain copy of rows. Opaque
+    // texels are laid out alike in both formats: the same pixels are seen as RGB888.
+    if (SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormatFrom(
+            argb->pixels, argb->w, argb->h, 32, argb->pitch, SDL_PIXELFORMAT_RGB888)) {
+      SDL_Surface* owner = argb.release();
+      d.surface.reset(plain, [owner](SDL_Surface* seen) {
+        SDL_FreeSurface(seen);
+        SDL_FreeSurface(owner);
+      });
+      return d;
+    }
   } else if (form.premultiplied) {
     premultiply(argb.get());
   }
@@ -1229,12 +1362,17 @@ void Renderer::draw_image(const DrawItem& item) {
     if (changing && item.rotation != 0 && draw_turned(item, *s)) return;
     const Scaled* ready = copy.wanted && !changing ? m_scaled.find(key) : nullptr;
     if (copy.wanted && !changing && !ready && m_options.copies_off_loop && m_prep) {
-      // Drawn from its source this time, while a worker makes the copy.
-      if (!s->surface && !(s = with_source(item.sprite))) return;
-      Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
-      job.source = s->surface;
-      job.opaque = s->opaque;
-      m_prep->add(std::move(job));
+      // Drawn from its source this time, or from a copy at another size, while a worker makes
+      // the copy (decoding the source itself if it was let go).
+      const bool stood_in = !s->surface && draw_stand_in(item, copy);
+      if (!stood_in && !s->surface && !(s = with_source(item.sprite))) return;
+      if (m_asked.insert(key).second) {
+        Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
+        job.source = s->surface;
+        job.opaque = s->opaque;
+        m_prep->add(std::move(job));
+      }
+      if (stood_in) return;
     } else if (copy.wanted && !changing) {
       if (!ready && !s->surface && !(s = with_source(item.sprite))) return;
       if (const Scaled* scaled =
@@ -1252,7 +1390,23 @@ void Renderer::draw_image(const DrawItem& item) {
     }
   }
   if (!tex && !picture) {
+    if (!s->texture && !s->surface && m_options.copies_off_loop && m_prep &&
+        draw_stand_in(item, copy)) {
+      m_sources_wanted.insert(item.sprite);
+      m_prep->add({item.sprite, path_of(item.sprite), item, m_offset, form(), false});
+      return;
+    }
     if (!s->texture && !s->surface && !(s = with_source(item.sprite))) return;
+    // Drawn from its source while its size changes: a copy near that size is made off the frame
+    // loop, to stand in once the large source is let go.
+    ScaledKey near;
+    if (m_options.copies_off_loop && m_prep && copy.wanted && !copy.tiled && s->surface &&
+        !nearest_copy(copy.key, near)) {
+      Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
+      job.source = s->surface;
+      job.opaque = s->opaque;
+      m_prep->add(std::move(job));
+    }
     s->used = m_drawn;
     if (m_comp)
       picture = s->surface.get();
@@ -1334,6 +1488,61 @@ void Renderer::draw_image(const DrawItem& item) {
     }
   }
   if (clip) set_clip(m_in_area ? &m_area : nullptr);
+}
+
+const Renderer::Scaled* Renderer::nearest_copy(const ScaledKey& key, ScaledKey& found) {
+  const auto& [name, w, h, flip, crop, tint] = key;
+  const Scaled* best = nullptr;
+  long best_off = 0;
+  m_scaled.visit_from({name, std::numeric_limits<int>::min(), 0, false, false, 0},
+                      [&](const ScaledKey& k, const Scaled& v) {
+                        if (std::get<0>(k) != name) return false;
+                        if (std::get<3>(k) != flip || std::get<4>(k) != crop ||
+                            std::get<5>(k) != tint || !v.picture)
+                          return true;
+                        const long off = std::labs(static_cast<long>(std::get<1>(k)) - w) +
+                                         std::labs(static_cast<long>(std::get<2>(k)) - h);
+                        if (!best || off < best_off) {
+                          best = &v;
+                          found = k;
+                          best_off = off;
+                        }
+                        return true;
+                      });
+  if (best) m_scaled.find(found);
+  return best;
+}
+
+bool Renderer::has_copy(const std::string& name) {
+  bool found = false;
+  m_scaled.visit_from({name, std::numeric_limits<int>::min(), 0, false, false, 0},
+                      [&](const ScaledKey& k, const Scaled& v) {
+                        found = std::get<0>(k) == name && v.picture != nullptr;
+                        return std::get<0>(k) == name && !found;
+                      });
+  return found;
+}
+
+bool Renderer::draw_stand_in(const DrawItem& item, const Copy& copy) {
+  if (!m_comp || !copy.valid || copy.tiled) return false;
+  ScaledKey key;
+  const Scaled* best = nearest_copy(copy.key, key);
+  if (!best) return false;
+  m_names_now.insert(item.sprite);
+  const Rect r = copy.rect;
+  const float sx = r.w / static_cast<float>(std::get<1>(key)),
+              sy = r.h / static_cast<float>(std::get<2>(key));
+  const SDL_Rect& c = best->crop;
+  const SDL_Rect from{0, 0, best->picture->w, best->picture->h};
+  const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,
+                     static_cast<float>(from.w) * sx, static_cast<float>(from.h) * sy};
+  const Uint8 alpha = to_byte(item.color.a);
+  const Rgba8 colour = best->tinted ? Rgba8{255, 255, 255, alpha}
+                                    : Rgba8{to_byte(item.color.r), to_byte(item.color.g),
+                                            to_byte(item.color.b), alpha};
+  const Vec2 centre = r.center();
+  m_comp->draw(best->picture.get(), from, to, item.rotation, {centre.x, centre.y}, false, colour);
+  return true;
 }
 
 Renderer::Turned Renderer::make_turned(SDL_Surface* source, double degrees, bool mirror) {
@@ -1474,6 +1683,21 @@ const Renderer::TextTexture* Renderer::text_texture(const DrawItem& item, int px
   }
   const std::size_t cost = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
   return &m_texts.insert(key, std::move(t), cost);
+}
+
+std::optional<Rect> Renderer::text_reach(const DrawItem& item, int px) {
+  if (item.rotation != 0 || item.text.find('\n') != std::string::npos) return std::nullopt;
+  const Vec2 ink = measure_text(item.text, static_cast<float>(px), item.bold);
+  if (!(ink.x > 0)) return std::nullopt;
+  // The outline's width, as text_texture makes it, and a pixel more than that for rounding.
+  const int pad =
+      (item.outline.a > 0 ? std::max(1, static_cast<int>(std::lround(px * 0.055))) : 0) + 1;
+  TextTexture t;
+  t.w = static_cast<int>(ink.x) + 2 * pad;
+  t.h = static_cast<int>(ink.y) + 2 * pad;
+  t.pad = pad;
+  const SDL_FRect d = text_place(item, t);
+  return Rect{d.x - 1, d.y - 1, d.w + 2, d.h + 2};
 }
 
 Vec2 Renderer::measure_text(const std::string& text, float px, bool bold) {

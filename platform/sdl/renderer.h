@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ struct PictureForm {
   int max_w = 0, max_h = 0;    // the largest texture (0: no bound)
 };
 struct Decoded {
-  SurfacePtr surface;  // null: not drawn (`note` says why)
+  std::shared_ptr<SDL_Surface> surface;  // null: not drawn (`note` says why)
   bool opaque = false;
   SDL_Rect visible{};  // the texels that are not fully transparent, as a box
   std::string note;    // a line for the debug log
@@ -190,6 +191,15 @@ class Renderer {
   SDL_Texture* full_texture(Sprite& sprite);
   const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip,
                                bool crop, std::uint32_t tint);
+  // In the window, a picture whose source was let go is not decoded again on the frame loop: its
+  // copy at the size nearest, scaled to the item, stands in while a worker decodes the source or
+  // makes the copy. False when no copy can stand in.
+  bool draw_stand_in(const DrawItem& item, const Copy& copy);
+  // The cached copy of the same picture, flip, cut and colour whose size is nearest `key`'s,
+  // marked as used, with its key in `found`; null when there is none.
+  const Scaled* nearest_copy(const ScaledKey& key, ScaledKey& found);
+  // A copy of the picture at some size is cached.
+  bool has_copy(const std::string& name);
   Rect image_bounds(const DrawItem& item) const;
   bool covers_screen(const DrawItem& item);
   bool covers(const DrawItem& item, const Rect& area);
@@ -197,6 +207,9 @@ class Renderer {
   // An item left as it stands this frame: its cached copies count as used.
   void keep(const DrawItem& item);
   TextKey text_key(const DrawItem& item, int px) const;
+  // The pixels a single-line, unturned text will take, measured without making it (with a pixel
+  // to spare); nothing for other texts, or when its font is missing.
+  std::optional<Rect> text_reach(const DrawItem& item, int px);
   void read_renderer_info();
   SDL_FRect text_place(const DrawItem& item, const TextTexture& t) const;
   TTF_Font* font(bool bold, bool outline);
@@ -252,7 +265,12 @@ class Renderer {
   int m_sweep_in = 0;
   std::uint64_t m_let_go_at = 0;   // the frame drawn when let_go() last swept
   std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
+  // Copies asked of the workers and not answered yet: a frame does not ask again for one under
+  // way, which a second job would make again.
+  std::set<ScaledKey> m_asked;
   std::set<std::string, std::less<>> m_reserved_sources;  // sources decoded for it
+  // Sources a frame drew a stand-in for, decoded off the frame loop; taken when done.
+  std::set<std::string, std::less<>> m_sources_wanted;
   // Per scene, the texts it drew (the first kTextsAhead): made a frame at a time while it is on
   // its way again, and kept until it shows.
   std::map<int, std::map<TextKey, DrawItem>> m_scene_texts;

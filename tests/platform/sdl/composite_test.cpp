@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -182,6 +183,31 @@ TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {255, 0, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 29, 29), {0, 0, 0}, 0));
+}
+
+// A large picture lets go of its source once its copy is made. When its size then changes by a
+// pixel (a landscape layer sliding by fractions of one), the window's frame draws that copy scaled
+// instead of decoding the picture again: its file is not read, so even a deleted one still shows.
+TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeChanges) {
+  test::TempAssets assets;
+  assets.solid("wide", 800, 800, test::kRed);  // over the size whose source is let go
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem at_rest = image("wide", {8, 8, 20, 20});
+  r.draw({at_rest});
+  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({at_rest});
+  }
+  ASSERT_EQ(r.cached_scaled(), 1u);
+  std::filesystem::remove(assets.path() / "images" / "wide.png");
+  for (const float size : {21.f, 22.f, 21.f}) {
+    r.draw({image("wide", {8, 8, size, size})});
+    EXPECT_TRUE(near(pixel(screen.surface.get(), 9, 9), {255, 0, 0}, 0)) << size;
+    EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {255, 0, 0}, 0)) << size;
+    EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0)) << size;
+  }
 }
 
 // A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to

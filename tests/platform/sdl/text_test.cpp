@@ -124,6 +124,62 @@ TEST_F(TextTest, FadingUsesTheSameLetters) {
   EXPECT_GE(dim.count, full.count);
 }
 
+// In the window a text not made yet is measured instead: what the measure says it reaches holds
+// every pixel it draws once made, and it is not far off the reach of the made text.
+TEST_F(TextTest, AnUnmadeTextIsMeasuredWithoutBeingMadeAndReachesNoFurther) {
+  DrawItem bold_left = label("Numbers 123", {10, 10, 280, 80}, 32, Align::Left);
+  DrawItem regular = label("Hello there", {10, 10, 280, 80}, 28);
+  regular.bold = false;
+  DrawItem outlined = label("Wide Words", {10, 10, 280, 80}, 44, Align::Right);
+  outlined.outline = {1, 0, 0, 1};
+  for (const DrawItem& item : {bold_left, regular, outlined}) {
+    test::Target screen(300, 100, assets.dir(), true);
+    Renderer& r = *screen.renderer;
+    const Rect measured = r.bounds(item);
+    EXPECT_EQ(r.cached_texts(), 0u) << item.text;
+    r.draw({item});
+    ASSERT_EQ(r.cached_texts(), 1u) << item.text;
+    const Ink k = ink(screen.surface.get(), [](Rgb p) { return p.r > 0 || p.g > 0 || p.b > 0; });
+    ASSERT_GT(k.count, 100) << item.text;
+    EXPECT_GE(k.min_x, measured.x) << item.text;
+    EXPECT_GE(k.min_y, measured.y) << item.text;
+    EXPECT_LT(k.max_x, measured.right()) << item.text;
+    EXPECT_LT(k.max_y, measured.bottom()) << item.text;
+    const Rect made = r.bounds(item);
+    EXPECT_LE(measured.x, made.x) << item.text;
+    EXPECT_GE(measured.right(), made.right()) << item.text;
+    EXPECT_LE(made.x - measured.x, 3) << item.text;
+    EXPECT_LE(made.y - measured.y, 3) << item.text;
+    EXPECT_LE(measured.right() - made.right(), 3) << item.text;
+    EXPECT_LE(measured.bottom() - made.bottom(), 3) << item.text;
+  }
+}
+
+// Texts a full-screen cover hides (a new scene arriving under it) cost nothing in the frame they
+// come in: they are made one a frame behind the cover, and all are ready when it goes.
+TEST_F(TextTest, TextsUnderTheCoverAreMadeOneAFrame) {
+  assets.solid("cover", 8, 8, test::kBlue);
+  test::Target screen(300, 100, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem cover = test::image("cover", {0, 0, 300, 100});
+  const std::vector<DrawItem> texts{label("One", {0, 0, 100, 100}, 30),
+                                    label("Two", {100, 0, 100, 100}, 30),
+                                    label("Three", {200, 0, 100, 100}, 30)};
+  r.draw({cover});
+  std::vector<DrawItem> covered = texts;
+  covered.push_back(cover);
+  std::vector<std::size_t> made;
+  for (int frame = 0; frame < 5; ++frame) {
+    for (const DrawItem& t : texts) r.bounds(t);  // as the redraw tracker measures them
+    r.draw(covered);
+    made.push_back(r.cached_texts());
+  }
+  EXPECT_EQ(made, (std::vector<std::size_t>{0, 1, 2, 3, 3}));
+  r.draw(texts);
+  EXPECT_EQ(r.cached_texts(), 3u);
+  EXPECT_GT(ink(screen.surface.get(), whitish).count, 100);
+}
+
 TEST(TextFonts, MissingFontIsReportedOnceAndDrawsNothing) {
   test::TempAssets assets;  // no fonts
   std::vector<std::string> logs;
