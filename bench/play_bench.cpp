@@ -545,12 +545,14 @@ BENCHMARK(BM_Transition)
 void BM_MemoryTour(benchmark::State& state) {
   if (!have_assets(state)) return;
   for (auto _ : state) {
-    auto play = std::make_unique<Play>(1600, 900, app::scene::Home);
+    // From the start of a run, as the window meets it: the intro, then the fish to home, which
+    // comes 9.5 s in and glides for 4 s.
+    auto play = std::make_unique<Play>(1600, 900, app::scene::Intro);
     if (!play->with_sound(state.range(0) != 0)) {
       state.SkipWithError("no audio device, even the dummy one");
       return;
     }
-    play->play(4);
+    play->play(15);
     play->settle();
     state.counters["home_start_MB"] = rss_mb();
     const int tour[] = {app::scene::Counting,     app::scene::Compare,     app::scene::Arrangement,
@@ -573,6 +575,10 @@ void BM_MemoryTour(benchmark::State& state) {
     play->play(2);
     play->settle();
     state.counters["home_after_trips_MB"] = rss_mb();
+    // Of which the renderer's pictures and texts.
+    const sdl::Renderer::Held held = play->renderer->held();
+    state.counters["pixels_MB"] =
+        static_cast<double>(held.sources + held.copies + held.texts + held.turned) / (1 << 20);
     state.counters["sounds_MB"] = static_cast<double>(play->audio->sound_bytes()) / (1 << 20);
   }
   state.SetLabel(state.range(0) ? "sounds released" : "sounds kept");

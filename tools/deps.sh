@@ -11,7 +11,7 @@ set -euo pipefail
 
 run=(
   build-essential cmake pkg-config nlohmann-json3-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libpixman-1-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libpixman-1-dev libpng-dev
   libcurl4-openssl-dev libmosquitto-dev libnotify-dev libssl-dev
   # The asset pipeline: voices, sounds, pictures, text outlines, loudness (node without modules).
   librsvg2-bin flite sox libsox-fmt-all vorbis-tools fonts-sil-andika python3-fonttools

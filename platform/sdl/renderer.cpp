@@ -4,6 +4,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef NUMBLOOM_LIBPNG
+#include <png.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +38,12 @@ constexpr long kMaxScaledPixels = 16l << 20;
 // Decoded sources at least this large are let go once no frame needs them (their scaled copies
 // draw): a landscape layer costs tens of megabytes, decoding it again some tens of milliseconds.
 constexpr std::size_t kKeptSourceBytes = 2u << 20;
+
+}  // namespace
+
+bool png_size(const std::string& path, int& w, int& h);
+
+namespace {
 
 void destroy_texture(SDL_Texture*& t) {
   if (t) SDL_DestroyTexture(t);
@@ -250,6 +259,7 @@ class Renderer::Preparer {
     // The sprite's decoded source, when at hand: copies are made from it, not decoded again.
     std::shared_ptr<SDL_Surface> source = nullptr;
     bool opaque = false;   // that source's
+    bool large = false;    // its source is large: made one such at a time
     bool turning = false;  // a turned copy of the source instead
     TurnedKey turn = {};
     // Copies at other sizes asked for while it waited, made from the same decoding.
@@ -302,11 +312,23 @@ class Renderer::Preparer {
         }
         return;
       }
-      // Under way already, its decoding serves a plain request; a copy waits for it to end.
+      // Under way already, its decoding serves a plain request, and the copies it makes serve
+      // a request for one of them; another copy waits for it to end.
       if (m_names.count(job.name) && !job.prescale) return;
+      if (auto made = m_making.find(job.name);
+          made != m_making.end() &&
+          std::any_of(made->second.begin(), made->second.end(),
+                      [&](const auto& m) { return m.first == job.item && m.second == job.offset; }))
+        return;
       m_names.insert(job.name);
       std::error_code ec;
       job.bytes = std::filesystem::file_size(job.path, ec);
+      int w = 0, h = 0;
+      if (job.source)
+        w = job.source->w, h = job.source->h;
+      else if (!png_size(job.path, w, h))
+        w = h = 0;
+      job.large = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 >= kKeptSourceBytes;
       auto at = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) {
         return j.ahead != job.ahead ? j.ahead : j.bytes < job.bytes;
       });
@@ -325,6 +347,7 @@ class Renderer::Preparer {
         it != m_jobs.end()) {
       Job job = std::move(*it);
       m_jobs.erase(it);
+      making(job);
       lock.unlock();
       finish(make(job));
       return true;
@@ -360,13 +383,15 @@ class Renderer::Preparer {
     std::lock_guard lock(m_mutex);
     std::vector<Done> out = std::move(m_done);
     m_done.clear();
-    for (const Done& d : out)
+    for (const Done& d : out) {
       if (auto it = m_names.find(d.name); it != m_names.end()) m_names.erase(it);
+      m_making.erase(d.name);
+    }
     return out;
   }
 
  private:
-  static Done make(const Job& job) {
+  Done make(const Job& job) {
     Done d;
     d.name = job.name;
     d.form = job.form;
@@ -377,7 +402,26 @@ class Renderer::Preparer {
           make_turned(job.source.get(), std::get<1>(job.turn) * kTurnStep, std::get<2>(job.turn));
       return d;
     }
-    if (!job.source) d.decoded = decode_picture(job.name, job.path, job.form);
+    if (!job.source) {
+      // Decoded by an earlier job and still held (its copies under way or not yet taken):
+      // shared, not decoded again.
+      {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_decoded.find(job.name);
+            it != m_decoded.end() && it->second.form.software == job.form.software &&
+            it->second.form.premultiplied == job.form.premultiplied) {
+          d.decoded.surface = it->second.source.lock();
+          d.decoded.opaque = it->second.opaque;
+        }
+      }
+      if (!d.decoded.surface) {
+        d.decoded = decode_picture(job.name, job.path, job.form);
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_decoded, [](const auto& e) { return e.second.source.expired(); });
+        if (d.decoded.surface)
+          m_decoded[job.name] = {d.decoded.surface, d.decoded.opaque, job.form};
+      }
+    }
     SDL_Surface* s = job.source ? job.source.get() : d.decoded.surface.get();
     const bool opaque = job.source ? job.opaque : d.decoded.opaque;
     if (job.prescale && s) {
@@ -408,6 +452,7 @@ class Renderer::Preparer {
     if (m_jobs.empty()) return;
     Job job = std::move(m_jobs.front());
     m_jobs.pop_front();
+    making(job);
     lock.unlock();
     finish(make(job));
   }
@@ -415,18 +460,24 @@ class Renderer::Preparer {
     for (;;) {
       std::unique_lock lock(m_mutex);
       auto next = m_jobs.end();
+      // Pictures of tens of megabytes are decoded and scaled one at a time: their buffers
+      // together would be the game's peak (a landscape's layers arriving at once).
       m_wake.wait(lock, [&] {
-        next = std::find_if(m_jobs.begin(), m_jobs.end(),
-                            [&](const Job& j) { return !m_busy.count(j.name); });
+        next = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& j) {
+          return !m_busy.count(j.name) && !(j.large && m_large);
+        });
         return m_stop || next != m_jobs.end();
       });
       if (m_stop) return;
       Job job = std::move(*next);
       m_jobs.erase(next);
       m_busy.insert(job.name);
+      making(job);
+      m_large += job.large;
       lock.unlock();
       Done done = make(job);
       lock.lock();
+      m_large -= job.large;
       m_busy.erase(job.name);
       m_done.push_back(std::move(done));
       lock.unlock();
@@ -440,7 +491,22 @@ class Renderer::Preparer {
   std::deque<Job> m_jobs;
   std::vector<Done> m_done;
   std::multiset<std::string> m_names;  // asked for and not yet taken
-  std::set<std::string> m_busy;        // being made
+  // Sources the workers decoded, while anything else holds them.
+  struct Held {
+    std::weak_ptr<SDL_Surface> source;
+    bool opaque = false;
+    PictureForm form;
+  };
+  std::map<std::string, Held> m_decoded;
+  std::set<std::string> m_busy;  // being made
+  // The copies asked of jobs under way or done and not yet taken, by picture.
+  std::map<std::string, std::vector<std::pair<DrawItem, Vec2>>> m_making;
+  void making(const Job& job) {
+    auto& wanted = m_making[job.name];
+    if (job.prescale) wanted.emplace_back(job.item, job.offset);
+    wanted.insert(wanted.end(), job.more.begin(), job.more.end());
+  }
+  int m_large = 0;  // large ones among them
   static constexpr std::size_t kMoreCopies = 8;
   bool m_stop = false;
   std::vector<std::thread> m_threads;
@@ -494,6 +560,7 @@ void Renderer::read_renderer_info() {
 }
 
 void Renderer::retarget(SDL_Renderer* renderer, SDL_Surface* target) {
+  m_asked.clear();
   m_scaled.clear();
   m_turned.clear();
   m_texts.clear();
@@ -539,6 +606,7 @@ void Renderer::set_scenes(int shown, int coming) {
     m_sources_wanted.clear();
     m_reserved_texts.clear();
     m_texts_ahead.clear();
+    m_asked.clear();
     if (m_prep) m_prep->drop_unkept();
   }
   if (coming == m_coming) return;
@@ -640,6 +708,7 @@ void Renderer::take_prepared() {
       m_turned.insert(d.turn, std::move(d.turned_copy), cost);
       continue;
     }
+    std::erase_if(m_asked, [&](const ScaledKey& key) { return std::get<0>(key) == d.name; });
     Sprite* s = nullptr;
     if (auto it = m_sprites.find(d.name); it != m_sprites.end()) {
       s = it->second.missing ? nullptr : &it->second;
@@ -688,6 +757,8 @@ void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead, bool kept)
     } else if (m_scaled.find(c.key)) {
       // Made for an earlier visit: kept until the change is over, not left to age out under it.
       if (kept) m_reserved.insert(c.key);
+      return;
+    } else if (!m_asked.insert(c.key).second && !kept) {
       return;
     }
     source = s.surface;
@@ -1037,6 +1108,33 @@ SDL_Surface* stored_surface(const std::string& name) {
   return surface;
 }
 
+#ifdef NUMBLOOM_LIBPNG
+// Read straight into the surface that is kept, in its own format: a landscape layer costs tens of
+// megabytes, and a reader's own buffer and a converted copy of it would be as much again twice.
+SurfacePtr read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    SDL_SetError("%s", image.message);
+    return nullptr;
+  }
+  // 0xAARRGGBB in a 32-bit word, whichever way round its bytes lie.
+  image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                              static_cast<int>(image.height), 32,
+                                              SDL_PIXELFORMAT_ARGB8888));
+  if (!s) {
+    png_image_free(&image);
+    return nullptr;
+  }
+  if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
+    SDL_SetError("%s", image.message);
+    return nullptr;
+  }
+  return s;
+}
+#endif
+
 Decoded decode_picture(const std::string& name, const std::string& path, const PictureForm& form) {
   Decoded d;
   if (int w = 0, h = 0;
@@ -1046,15 +1144,22 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
              ", more than " + std::to_string(Renderer::kMaxImagePixels) + " pixels; not drawn";
     return d;
   }
-  SurfacePtr loaded(ImageStore::is_stored_name(name) ? stored_surface(name)
-                                                     : IMG_Load(path.c_str()));
-  SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0)
-                         : nullptr);
+  SurfacePtr argb;
+  if (ImageStore::is_stored_name(name)) {
+    argb.reset(stored_surface(name));
+  } else {
+#ifdef NUMBLOOM_LIBPNG
+    argb = read_png(path);
+#endif
+    // Not a PNG after all (or no libpng here): whatever the image library reads.
+    if (!argb)
+      if (SurfacePtr loaded{IMG_Load(path.c_str())})
+        argb.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  }
   if (!argb) {
     d.note = "Missing image \"" + name + "\" (" + path + "), not drawn: " + IMG_GetError();
     return d;
   }
-  loaded.reset();
   if ((form.max_w && argb->w > form.max_w) || (form.max_h && argb->h > form.max_h)) {
     // Too large for this renderer's textures: draw from the largest copy it takes.
     const Rect fit = fit_inside({0, 0, static_cast<float>(form.max_w ? form.max_w : argb->w),
@@ -1072,9 +1177,17 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   d.opaque = fully_opaque(argb.get());
   d.visible = d.opaque ? SDL_Rect{0, 0, argb->w, argb->h} : visible_box(argb.get());
   if (d.opaque && form.software) {
-    // Without alpha, in the target's own format, drawing it is a plain copy of rows.
-    if (SurfacePtr plain{SDL_ConvertSurfaceFormat(argb.get(), SDL_PIXELFORMAT_RGB888, 0)})
-      argb = std::move(plain);
+    // Without alpha, in the target's own format, drawing it is a plain copy of rows. Opaque
+    // texels are laid out alike in both formats: the same pixels are seen as RGB888.
+    if (SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormatFrom(
+            argb->pixels, argb->w, argb->h, 32, argb->pitch, SDL_PIXELFORMAT_RGB888)) {
+      SDL_Surface* owner = argb.release();
+      d.surface.reset(plain, [owner](SDL_Surface* seen) {
+        SDL_FreeSurface(seen);
+        SDL_FreeSurface(owner);
+      });
+      return d;
+    }
   } else if (form.premultiplied) {
     premultiply(argb.get());
   }
@@ -1253,10 +1366,12 @@ void Renderer::draw_image(const DrawItem& item) {
       // the copy (decoding the source itself if it was let go).
       const bool stood_in = !s->surface && draw_stand_in(item, copy);
       if (!stood_in && !s->surface && !(s = with_source(item.sprite))) return;
-      Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
-      job.source = s->surface;
-      job.opaque = s->opaque;
-      m_prep->add(std::move(job));
+      if (m_asked.insert(key).second) {
+        Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
+        job.source = s->surface;
+        job.opaque = s->opaque;
+        m_prep->add(std::move(job));
+      }
       if (stood_in) return;
     } else if (copy.wanted && !changing) {
       if (!ready && !s->surface && !(s = with_source(item.sprite))) return;

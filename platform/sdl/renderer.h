@@ -37,7 +37,7 @@ struct PictureForm {
   int max_w = 0, max_h = 0;    // the largest texture (0: no bound)
 };
 struct Decoded {
-  SurfacePtr surface;  // null: not drawn (`note` says why)
+  std::shared_ptr<SDL_Surface> surface;  // null: not drawn (`note` says why)
   bool opaque = false;
   SDL_Rect visible{};  // the texels that are not fully transparent, as a box
   std::string note;    // a line for the debug log
@@ -265,6 +265,9 @@ class Renderer {
   int m_sweep_in = 0;
   std::uint64_t m_let_go_at = 0;   // the frame drawn when let_go() last swept
   std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
+  // Copies asked of the workers and not answered yet: a frame does not ask again for one under
+  // way, which a second job would make again.
+  std::set<ScaledKey> m_asked;
   std::set<std::string, std::less<>> m_reserved_sources;  // sources decoded for it
   // Sources a frame drew a stand-in for, decoded off the frame loop; taken when done.
   std::set<std::string, std::less<>> m_sources_wanted;

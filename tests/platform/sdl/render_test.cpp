@@ -200,6 +200,17 @@ TEST_P(RenderTest, MissingImageIsReportedOnceAndDrawsNothing) {
   EXPECT_TRUE(near(pixel(s.get(), 75, 25), {255, 0, 0}));
 }
 
+// Pictures are read as PNG; a file of another kind under the same name is still read.
+TEST_P(RenderTest, APictureInAnotherFormatIsStillDrawn) {
+  SurfacePtr bmp(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888));
+  SDL_FillRect(bmp.get(), nullptr, test::kGreen);
+  ASSERT_EQ(SDL_SaveBMP(bmp.get(), (assets.path() / "images" / "bitmap.png").c_str()), 0);
+  auto s = draw({image("bitmap", {10, 10, 20, 20})});
+  EXPECT_TRUE(near(pixel(s.get(), 20, 20), {0, 255, 0}));
+  EXPECT_TRUE(near(pixel(s.get(), 35, 20), kBlack));
+  EXPECT_TRUE(logs.empty());
+}
+
 TEST_P(RenderTest, AnImageOfMoreThanSixteenMillionPixelsIsRefusedWithOneLine) {
   // 8192 x 8192 white, one bit a pixel: 18 KB on disk, 256 MB once decoded for drawing.
   std::filesystem::copy_file(std::string(NUMBLOOM_TEST_DATA) + "/sdl/white_8192.png",
