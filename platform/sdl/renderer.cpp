@@ -277,7 +277,12 @@ class Renderer::Preparer {
   };
 
   explicit Preparer(int threads) {
-    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+    // SDL keeps an error text per thread, freed only for threads it started itself.
+    for (int i = 0; i < threads; ++i)
+      m_threads.emplace_back([this] {
+        work();
+        SDL_TLSCleanup();
+      });
   }
   ~Preparer() {
     {
