@@ -1318,8 +1318,10 @@ const Renderer::Scaled* Renderer::install_scaled(const ScaledKey& key, ScaledPic
 
 void Renderer::draw_image(const DrawItem& item) {
   // A faint picture not decoded yet (the first frames of a fade-in) shows once it is, a few
-  // frames later, rather than stall the frame it starts in.
-  if (item.color.a < 0.5f && m_prep && !m_sprites.count(item.sprite)) {
+  // frames later, rather than stall the frame it starts in; in the window, after its first frame,
+  // so does any picture (a panel popping up).
+  const bool faint = item.color.a < 0.5f || (m_options.copies_off_loop && m_drawn > 1);
+  if (faint && m_prep && !m_sprites.count(item.sprite)) {
     prepare(item, true);
     return;
   }

@@ -185,6 +185,28 @@ TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 29, 29), {0, 0, 0}, 0));
 }
 
+// In the window, a picture that first appears after the first frame (a panel popping up) is
+// decoded on a worker and shows a few frames later, instead of stalling the frame it comes in.
+TEST(RendererScenes, APictureNewToTheWindowShowsOnceAWorkerHasDecodedIt) {
+  test::TempAssets assets;
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("blue", 8, 8, test::kBlue);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem blue = image("blue", {0, 0, 64, 64}), red = image("red", {8, 8, 20, 20});
+  r.draw({blue});  // the first frame waits for what it shows
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 255}, 0));
+  r.draw({blue, red});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {0, 0, 255}, 0));
+  for (int i = 0; i < 500 && r.preparing(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({blue, red});
+  }
+  r.draw({blue, red});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 255}, 0));
+}
+
 // A large picture lets go of its source once its copy is made. When its size then changes by a
 // pixel (a landscape layer sliding by fractions of one), the window's frame draws that copy scaled
 // instead of decoding the picture again: its file is not read, so even a deleted one still shows.
