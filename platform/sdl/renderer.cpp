@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -1073,10 +1074,11 @@ void Renderer::draw_rect(const DrawItem& item) {
 // Width and height from a PNG's header, without decoding it.
 bool png_size(const std::string& path, int& w, int& h) {
   unsigned char head[24];
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  // Not through SDL, whose error text is kept per thread and never freed on a worker's.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
-  const bool read = SDL_RWread(file, head, sizeof head, 1) == 1;
-  SDL_RWclose(file);
+  const bool read = std::fread(head, sizeof head, 1, file) == 1;
+  std::fclose(file);
   if (!read || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
       std::memcmp(head + 12, "IHDR", 4) != 0)
     return false;
@@ -1111,11 +1113,11 @@ SDL_Surface* stored_surface(const std::string& name) {
 #ifdef NUMBLOOM_LIBPNG
 // Read straight into the surface that is kept, in its own format: a landscape layer costs tens of
 // megabytes, and a reader's own buffer and a converted copy of it would be as much again twice.
-SurfacePtr read_png(const std::string& path) {
+SurfacePtr read_png(const std::string& path, std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    SDL_SetError("%s", image.message);
+    error = image.message;
     return nullptr;
   }
   // 0xAARRGGBB in a 32-bit word, whichever way round its bytes lie.
@@ -1128,7 +1130,7 @@ SurfacePtr read_png(const std::string& path) {
     return nullptr;
   }
   if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
-    SDL_SetError("%s", image.message);
+    error = image.message;
     return nullptr;
   }
   return s;
@@ -1145,19 +1147,26 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
     return d;
   }
   SurfacePtr argb;
+  std::string why;
+  int png_w = 0, png_h = 0;
   if (ImageStore::is_stored_name(name)) {
     argb.reset(stored_surface(name));
-  } else {
+    if (!argb) why = SDL_GetError();
+  } else if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
+    why = "no such file";
 #ifdef NUMBLOOM_LIBPNG
-    argb = read_png(path);
+  } else if (png_size(path, png_w, png_h)) {
+    argb = read_png(path, why);
 #endif
+  } else if (SurfacePtr loaded{IMG_Load(path.c_str())}) {
     // Not a PNG after all (or no libpng here): whatever the image library reads.
-    if (!argb)
-      if (SurfacePtr loaded{IMG_Load(path.c_str())})
-        argb.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    argb.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) why = SDL_GetError();
+  } else {
+    why = IMG_GetError();
   }
   if (!argb) {
-    d.note = "Missing image \"" + name + "\" (" + path + "), not drawn: " + IMG_GetError();
+    d.note = "Missing image \"" + name + "\" (" + path + "), not drawn: " + why;
     return d;
   }
   if ((form.max_w && argb->w > form.max_w) || (form.max_h && argb->h > form.max_h)) {
