@@ -126,8 +126,25 @@ void flip_rows(SDL_Surface* s) {
   }
 }
 
-SurfacePtr stretched(SDL_Surface* src, int w, int h) {
-  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format));
+// A w x h surface on pixels from malloc, which it frees (or, on failure, which are freed now):
+// cut down in place and shrunk with realloc, it needs no second buffer.
+SurfacePtr owned_surface(void* pixels, int w, int h, Uint32 format) {
+  SDL_Surface* s =
+      pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, format) : nullptr;
+  if (!s) {
+    std::free(pixels);
+    return nullptr;
+  }
+  s->userdata = pixels;
+  return SurfacePtr(s);
+}
+
+// `owned`: on pixels of its own (owned_surface).
+SurfacePtr stretched(SDL_Surface* src, int w, int h, bool owned = false) {
+  SurfacePtr out(
+      owned ? owned_surface(std::malloc(static_cast<std::size_t>(w) * h * 4), w, h,
+                            src->format->format)
+            : SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format)));
   if (!out) return nullptr;
   if (w == src->w && h == src->h) {
     for (int y = 0; y < h; ++y)
@@ -1206,7 +1223,7 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
 
 ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
   ScaledPicture out;
-  SurfacePtr scaled = stretched(source, shape.w, shape.h);
+  SurfacePtr scaled = stretched(source, shape.w, shape.h, shape.crop);
   if (!scaled) return out;
   if (shape.flip) flip_rows(scaled.get());
   out.crop = {0, 0, shape.w, shape.h};
@@ -1222,12 +1239,22 @@ ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
       return out;
     }
     if (out.crop.w * out.crop.h < shape.w * shape.h) {
-      SurfacePtr part(
-          SDL_CreateRGBSurfaceWithFormat(0, out.crop.w, out.crop.h, 32, scaled->format->format));
-      if (!part) return out;
-      SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
-      SDL_BlitSurface(scaled.get(), &out.crop, part.get(), nullptr);
-      scaled = std::move(part);
+      // Cut down in place: the visible rows move up, closed up, and the buffer shrinks (a
+      // landscape layer's copy and its cut-down part are not held at once).
+      auto* bytes = static_cast<Uint8*>(scaled->pixels);
+      const std::size_t row = static_cast<std::size_t>(out.crop.w) * 4;
+      for (int y = 0; y < out.crop.h; ++y)
+        std::memmove(bytes + static_cast<std::size_t>(y) * row,
+                     bytes + static_cast<std::size_t>(out.crop.y + y) * scaled->pitch +
+                         static_cast<std::size_t>(out.crop.x) * 4,
+                     row);
+      const Uint32 format = scaled->format->format;
+      void* pixels = scaled->userdata;
+      scaled->userdata = nullptr;  // kept, not freed with the surface
+      scaled.reset();
+      void* smaller = std::realloc(pixels, row * static_cast<std::size_t>(out.crop.h));
+      scaled = owned_surface(smaller ? smaller : pixels, out.crop.w, out.crop.h, format);
+      if (!scaled) return out;
     }
     // A landscape layer is solid below its skyline: those rows are copied, not blended.
     std::tie(out.solid_y, out.solid_h) = solid_rows(scaled.get());
