@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -296,9 +299,84 @@ void PreferenceStore::log(std::string_view text) const {
   if (m_log) m_log(text);
 }
 
+class PreferenceStore::Writer {
+ public:
+  Writer() : m_thread([this] { run(); }) {}
+  // Writes what is waiting first.
+  ~Writer() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+
+  void post(std::string path, std::string text) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_path = std::move(path);
+      m_text = std::move(text);
+      m_pending = true;
+    }
+    m_wake.notify_one();
+  }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return !m_pending && !m_writing; });
+  }
+  std::vector<std::string> take_errors() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_errors, {});
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [&] { return m_pending || m_stop; });
+      if (!m_pending) return;
+      const std::string path = m_path, text = std::exchange(m_text, {});
+      m_pending = false;
+      m_writing = true;
+      lock.unlock();
+      std::string error;
+      const bool ok =
+          safe_file::replace(path, text, static_cast<std::size_t>(kMaxFileBytes), error, -1);
+      lock.lock();
+      m_writing = false;
+      if (!ok) m_errors.push_back("Could not save preferences to " + path + ": " + error);
+      m_idle.notify_all();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake, m_idle;
+  std::string m_path, m_text;
+  bool m_pending = false, m_writing = false, m_stop = false;
+  std::vector<std::string> m_errors;
+  std::thread m_thread;
+};
+
+PreferenceStore::PreferenceStore() = default;
+
 PreferenceStore::~PreferenceStore() {
   m_hold = 0;
   flush();
+  m_writer.reset();
+  // Nothing to log to a store going away: a last failure is lost with it, as on a crash.
+}
+
+void PreferenceStore::write_in_background() {
+  if (!m_writer) m_writer = std::make_unique<Writer>();
+}
+
+void PreferenceStore::collect_writes() {
+  if (!m_writer) return;
+  for (const std::string& error : m_writer->take_errors()) {
+    m_behind = true;  // the next change, even to the value it holds, tries again
+    log(error);
+  }
 }
 
 PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
@@ -312,7 +390,8 @@ PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
       m_hold(other.m_hold),
       m_dirty(std::exchange(other.m_dirty, false)),
       m_behind(other.m_behind),
-      m_memory_only(other.m_memory_only) {}
+      m_memory_only(other.m_memory_only),
+      m_writer(std::move(other.m_writer)) {}
 
 PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
   if (this != &other) {
@@ -329,12 +408,15 @@ PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
     m_dirty = std::exchange(other.m_dirty, false);
     m_behind = other.m_behind;
     m_memory_only = other.m_memory_only;
+    m_writer = std::move(other.m_writer);
   }
   return *this;
 }
 
 void PreferenceStore::open(std::string path) {
   flush();
+  if (m_writer) m_writer->wait();
+  collect_writes();
   m_lock.release();
   m_path = std::move(path);
   m_values.clear();
@@ -449,6 +531,7 @@ void PreferenceStore::set_int(std::string_view key, int value) {
 }
 
 void PreferenceStore::flush() {
+  collect_writes();
   if (!m_dirty) return;
   m_dirty = false;
   m_behind = false;
@@ -458,6 +541,10 @@ void PreferenceStore::flush() {
   std::string text = doc.dump(1) + "\n";
   // One key a line reads best; a store that big is written without the indent.
   if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) text = doc.dump() + "\n";
+  if (m_writer && m_fail_after < 0 && !m_on_saved) {
+    m_writer->post(m_path, std::move(text));
+    return;
+  }
   std::string error;
   const long fail_after = std::exchange(m_fail_after, -1);
   if (!safe_file::replace(m_path, text, static_cast<std::size_t>(kMaxFileBytes), error,

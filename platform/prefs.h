@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@ PreferenceText read_preference_text(std::string_view text);
 class PreferenceStore {
  public:
   // A store kept in memory only.
-  PreferenceStore() = default;
+  PreferenceStore();
   ~PreferenceStore();
   PreferenceStore(PreferenceStore&& other) noexcept;
   PreferenceStore& operator=(PreferenceStore&& other) noexcept;
@@ -73,6 +74,11 @@ class PreferenceStore {
   }
   // Saves what changed since the last save.
   void flush();
+  // From now on a save hands the store's text to a thread of its own, which writes it as a save
+  // on the caller's thread would (the window's frame loop never waits for the disk); the newest
+  // text waiting replaces an older one. A failed write is logged, and tried again, at the next
+  // flush. Closing the store, or opening another file, waits for the last write.
+  void write_in_background();
 
   // Largest preference file read; anything larger is treated as damaged.
   static constexpr long kMaxFileBytes = 1 << 20;
@@ -96,6 +102,10 @@ class PreferenceStore {
   bool m_dirty = false;   // changes not yet tried
   bool m_behind = false;  // the last save failed
   bool m_memory_only = false;
+  class Writer;
+  std::unique_ptr<Writer> m_writer;
+  // Whatever the writer reported since: logged here, on the caller's thread.
+  void collect_writes();
 };
 
 }  // namespace nb

@@ -186,6 +186,11 @@ int run_window(Engine& engine, const WindowOptions& options) {
                "): progress is not kept");
   }
 
+#ifndef __EMSCRIPTEN__
+  // A save waits for the disk (tens of milliseconds on a busy one): never in a frame.
+  engine.prefs().write_in_background();
+#endif
+
   quiet_sound_library();
   MixerAudio audio(options.assets_dir, log);
   std::string audio_error;

@@ -258,7 +258,11 @@ Vec2 cloudMove::tile_pixels() const {
 
 double cloudMove::pixels_per_second() const {
   const Vec2 tile = tile_pixels();
-  return std::max(std::abs(cloudSpeed) * tile.x, std::abs(cloudSpeed_y) * tile.y);
+  // Along an axis whose tile is under a pixel the drift asks for no frames (on_update).
+  auto rate = [](float speed, float tile_px) {
+    return tile_px >= 1 ? std::abs(speed) * tile_px : 0;
+  };
+  return std::max(rate(cloudSpeed, tile.x), rate(cloudSpeed_y, tile.y));
 }
 
 bool cloudMove::paces() const {

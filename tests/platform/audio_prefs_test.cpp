@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "tests/platform/harness.h"
 
@@ -595,6 +597,46 @@ TEST_F(Prefs, OnlyChangesAreWrittenAndAFramesChangesOnce) {
   reader.open(file);
   EXPECT_EQ(reader.values(), (std::map<std::string, int, std::less<>>{
                                  {"AQ_hint", 1}, {"BOY", 1}, {"GIRl", 1}, {"music_val", 0}}));
+}
+
+// The window's saves go to a thread of their own. However many pile up, the file holds the
+// newest values once the store closes.
+TEST_F(Prefs, SavesWrittenInTheBackgroundLeaveTheNewestValuesWhenTheStoreCloses) {
+  {
+    auto store = open();
+    store.write_in_background();
+    for (int stars = 1; stars <= 50; ++stars) store.set_int("stars", stars);  // a save each
+    store.set_int("BOY", 1);
+    EXPECT_EQ(store.get_int("stars"), 50);
+  }
+  auto store = open();
+  EXPECT_EQ(store.get_int("stars"), 50);
+  EXPECT_EQ(store.get_int("BOY"), 1);
+  EXPECT_TRUE(logs.empty());
+}
+
+// A background write that fails is said on the store's own thread, at a later save, and the next
+// change tries again even if it sets the value the store holds.
+TEST_F(Prefs, ABackgroundWriteThatFailsIsLoggedLaterAndTriedAgain) {
+  {
+    auto store = open();
+    store.write_in_background();
+    std::filesystem::remove_all(dir);
+    std::ofstream(dir.string()) << "not a folder";  // the store's folder is gone
+    store.set_int("BOY", 1);
+    for (int i = 0; i < 500 && logs.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      store.flush();
+    }
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("Could not save preferences to " + file), std::string::npos) << logs[0];
+    std::filesystem::remove(dir);
+    std::filesystem::create_directories(dir);
+    store.set_int("BOY", 1);
+  }
+  EXPECT_EQ(logs.size(), 1u);
+  auto store = open();
+  EXPECT_EQ(store.get_int("BOY"), 1);
 }
 
 TEST_F(Prefs, ALockThatCannotBeTakenKeepsTheRunInMemoryAndSaysSo) {
