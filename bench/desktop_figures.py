@@ -21,7 +21,17 @@ game's settings as a family leaves them (the privacy notice accepted, the music 
 home screen at rest, settle past the intro and the first-visit glide, e.g. --settle 20 --span 24,
 with SDL_AUDIODRIVER=dummy in the environment on a machine without sound.
 
-Needs Xvfb (package xvfb) and the X damage library (libxdamage1); prints a table of medians.
+--trips N adds, after the span, N round trips of a change of scene for the program that
+--trips-of names (the first by default): a tap at --tap X,Y (given at 1600x900, scaled to
+--size; the default is the game's Counting button on a returning family's home), the swim
+measured, then Escape back and the swim measured. A trip's figure is the longest gap between two
+presents X saw in the --swim seconds after the tap or the key (the fish swim over the change
+for 3.3 s); printed per direction as the worst and the median of every trip's figure. For the
+game, a --home-file preference file with "Privacy": 1 starts it on the home screen, e.g.
+  --trips 6 --settle 20 --home-file data/Numbloom/numbloom/prefs.json=accepted.json
+
+Needs Xvfb (package xvfb), the X damage and X test libraries (libxdamage1, libxtst6); prints a
+table of medians.
 """
 import argparse
 import ctypes
@@ -36,6 +46,7 @@ import time
 
 X11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 XDAMAGE = ctypes.cdll.LoadLibrary("libXdamage.so.1")
+XTEST = ctypes.cdll.LoadLibrary("libXtst.so.6")
 X11.XOpenDisplay.restype = ctypes.c_void_p
 X11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 X11.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -50,6 +61,16 @@ XDAMAGE.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes
                                           ctypes.POINTER(ctypes.c_int)]
 XDAMAGE.XDamageCreate.restype = ctypes.c_ulong
 XDAMAGE.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+
+X11.XStringToKeysym.restype = ctypes.c_ulong
+X11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+X11.XKeysymToKeycode.restype = ctypes.c_ubyte
+X11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+XTEST.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_ulong]
+XTEST.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+XTEST.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 SUBSTRUCTURE_NOTIFY = 1 << 19
 MAP_NOTIFY = 19
@@ -82,6 +103,7 @@ class Watch:
         self.mapped_at = None
         self.first_damage_at = None
         self.presents = 0
+        self.times = None  # a list: the time of each present is kept in it
 
     def pump(self, until):
         fd = X11.XConnectionNumber(self.dpy)
@@ -98,10 +120,35 @@ class Watch:
                         self.first_damage_at = now
                     if not notify.more:
                         self.presents += 1
+                        if self.times is not None:
+                            self.times.append(now)
             left = until - time.monotonic()
             if left <= 0:
                 return
             select.select([fd], [], [], min(left, 0.05))
+
+    def tap(self, x, y):
+        XTEST.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        XTEST.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        XTEST.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        X11.XFlush(self.dpy)
+
+    def key(self, name):
+        code = X11.XKeysymToKeycode(self.dpy, X11.XStringToKeysym(name.encode()))
+        XTEST.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        XTEST.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        X11.XFlush(self.dpy)
+
+    def longest_gap(self, act, swim, rest):
+        """Acts, then the longest gap between presents that began within `swim` seconds."""
+        self.times = []
+        acted = time.monotonic()
+        act()
+        self.pump(acted + swim + 0.5)
+        shown, self.times = self.times, None
+        gaps = [b - a for a, b in zip(shown, shown[1:]) if a - acted < swim]
+        self.pump(time.monotonic() + rest)
+        return 1000 * max(gaps) if gaps else float("nan")
 
     def close(self):
         X11.XCloseDisplay(self.dpy)
@@ -135,7 +182,8 @@ def stop(proc):
         proc.wait()
 
 
-def measure(display, command, settle, span, home_files):
+def measure(display, command, settle, span, home_files, trips=None):
+    """`trips`: (count, (x, y), swim seconds) of round trips after the span, or None."""
     home = tempfile.mkdtemp(prefix="figures_")
     for path, source in home_files:
         target = os.path.join(home, path)
@@ -170,6 +218,13 @@ def measure(display, command, settle, span, home_files):
             "redraws/s": (watch.presents - before) / (t1 - t0),
             "rss MB": rss_mb(proc.pid),
         }
+        if trips:
+            count, (x, y), swim = trips
+            figures["trips in ms"], figures["trips back ms"] = [], []
+            for _ in range(count):
+                figures["trips in ms"].append(watch.longest_gap(lambda: watch.tap(x, y), swim, 2))
+                figures["trips back ms"].append(
+                    watch.longest_gap(lambda: watch.key("Escape"), swim, 2))
     finally:
         stop(proc)
         watch.close()
@@ -185,8 +240,15 @@ def main():
     parser.add_argument("--size", default="1600x900")
     parser.add_argument("--display", default=":91")
     parser.add_argument("--home-file", action="append", default=[], metavar="PATH=FILE")
+    parser.add_argument("--trips", type=int, default=0, help="round trips of a change of scene")
+    parser.add_argument("--trips-of", metavar="NAME", help="the program that makes them")
+    parser.add_argument("--tap", default="349,588", metavar="X,Y", help="at 1600x900")
+    parser.add_argument("--swim", type=float, default=3.3, help="seconds of a trip measured")
     parser.add_argument("programs", nargs="+", metavar="NAME=COMMAND")
     args = parser.parse_args()
+    width, height = (int(v) for v in args.size.split("x"))
+    tap_x, tap_y = (float(v) for v in args.tap.split(","))
+    tap = (round(tap_x * width / 1600), round(tap_y * height / 900))
     programs = [p.split("=", 1) for p in args.programs]
     home_files = [f.split("=", 1) for f in args.home_file]
     for path, source in home_files:
@@ -203,8 +265,10 @@ def main():
         results = {name: [] for name, _ in programs}
         for _ in range(args.rounds):
             for name, command in programs:
+                tripper = args.trips_of or programs[0][0]
+                trips = (args.trips, tap, args.swim) if args.trips and name == tripper else None
                 results[name].append(
-                    measure(args.display, command, args.settle, args.span, home_files))
+                    measure(args.display, command, args.settle, args.span, home_files, trips))
     finally:
         xvfb.terminate()
     load_after = os.getloadavg()
@@ -217,6 +281,14 @@ def main():
     for name, rounds in results.items():
         medians = [statistics.median(r[k] for r in rounds) for k in keys]
         print(f"| {name} | " + " | ".join(f"{m:.3g}" for m in medians) + " |")
+    for name, rounds in results.items():
+        for direction in ("in", "back"):
+            gaps = [g for r in rounds for g in r.get(f"trips {direction} ms", [])]
+            if gaps:
+                print()
+                print(f"{name}, the longest gap between presents over {len(gaps)} trips "
+                      f"{direction}: worst {max(gaps):.1f} ms, median {statistics.median(gaps):.1f}"
+                      f" ms (each: {', '.join(f'{g:.0f}' for g in gaps)})")
     print()
     print("Load average (1, 5, 15 min) at the start: %.2f %.2f %.2f; at the end: %.2f %.2f %.2f"
           % (load_before + load_after))

@@ -14,7 +14,12 @@ namespace nb::sdl {
 // for, and one still in the queue it decodes itself.
 class MixerAudio::Loader {
  public:
-  Loader() : m_thread([this] { work(); }) {}
+  // SDL keeps an error text per thread, freed only for threads it started itself.
+  Loader()
+      : m_thread([this] {
+          work();
+          SDL_TLSCleanup();
+        }) {}
   ~Loader() {
     {
       std::lock_guard lock(m_mutex);

@@ -295,7 +295,12 @@ class Renderer::Preparer {
   };
 
   explicit Preparer(int threads) {
-    for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+    // SDL keeps an error text per thread, freed only for threads it started itself.
+    for (int i = 0; i < threads; ++i)
+      m_threads.emplace_back([this] {
+        work();
+        SDL_TLSCleanup();
+      });
   }
   ~Preparer() {
     {
@@ -1432,6 +1437,9 @@ void Renderer::draw_image(const DrawItem& item) {
       m_prep->add({item.sprite, path_of(item.sprite), item, m_offset, form(), false});
       return;
     }
+    // While its size changes a little (a button pressed), a copy of about that size scaled costs
+    // a fraction of the source scaled.
+    if (!s->texture && m_options.copies_off_loop && draw_stand_in(item, copy, kNearCopy)) return;
     if (!s->texture && !s->surface && !(s = with_source(item.sprite))) return;
     // Drawn from its source while its size changes: a copy near that size is made off the frame
     // loop, to stand in once the large source is let go.
@@ -1559,15 +1567,16 @@ bool Renderer::has_copy(const std::string& name) {
   return found;
 }
 
-bool Renderer::draw_stand_in(const DrawItem& item, const Copy& copy) {
+bool Renderer::draw_stand_in(const DrawItem& item, const Copy& copy, float most) {
   if (!m_comp || !copy.valid || copy.tiled) return false;
   ScaledKey key;
   const Scaled* best = nearest_copy(copy.key, key);
   if (!best) return false;
-  m_names_now.insert(item.sprite);
   const Rect r = copy.rect;
   const float sx = r.w / static_cast<float>(std::get<1>(key)),
               sy = r.h / static_cast<float>(std::get<2>(key));
+  if (most > 0 && !(std::max({sx, 1 / sx, sy, 1 / sy}) <= most)) return false;
+  m_names_now.insert(item.sprite);
   const SDL_Rect& c = best->crop;
   const SDL_Rect from{0, 0, best->picture->w, best->picture->h};
   const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,

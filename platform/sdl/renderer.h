@@ -193,8 +193,10 @@ class Renderer {
                                bool crop, std::uint32_t tint);
   // In the window, a picture whose source was let go is not decoded again on the frame loop: its
   // copy at the size nearest, scaled to the item, stands in while a worker decodes the source or
-  // makes the copy. False when no copy can stand in.
-  bool draw_stand_in(const DrawItem& item, const Copy& copy);
+  // makes the copy. False when no copy can stand in, or (`most` above 0) when the nearest is more
+  // than `most` times larger or smaller.
+  bool draw_stand_in(const DrawItem& item, const Copy& copy, float most = 0);
+  static constexpr float kNearCopy = 1.25f;
   // The cached copy of the same picture, flip, cut and colour whose size is nearest `key`'s,
   // marked as used, with its key in `found`; null when there is none.
   const Scaled* nearest_copy(const ScaledKey& key, ScaledKey& found);
