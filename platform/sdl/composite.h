@@ -6,12 +6,18 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace nb::sdl {
 
+// A surface made on pixels of its own (owned_surface) frees them with itself.
 struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  void operator()(SDL_Surface* s) const {
+    void* own = s && (s->flags & SDL_PREALLOC) && s->refcount == 1 ? s->userdata : nullptr;
+    SDL_FreeSurface(s);
+    std::free(own);
+  }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -125,8 +126,25 @@ void flip_rows(SDL_Surface* s) {
   }
 }
 
-SurfacePtr stretched(SDL_Surface* src, int w, int h) {
-  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format));
+// A w x h surface on pixels from malloc, which it frees (or, on failure, which are freed now):
+// cut down in place and shrunk with realloc, it needs no second buffer.
+SurfacePtr owned_surface(void* pixels, int w, int h, Uint32 format) {
+  SDL_Surface* s =
+      pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, format) : nullptr;
+  if (!s) {
+    std::free(pixels);
+    return nullptr;
+  }
+  s->userdata = pixels;
+  return SurfacePtr(s);
+}
+
+// `owned`: on pixels of its own (owned_surface).
+SurfacePtr stretched(SDL_Surface* src, int w, int h, bool owned = false) {
+  SurfacePtr out(
+      owned ? owned_surface(std::malloc(static_cast<std::size_t>(w) * h * 4), w, h,
+                            src->format->format)
+            : SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format)));
   if (!out) return nullptr;
   if (w == src->w && h == src->h) {
     for (int y = 0; y < h; ++y)
@@ -1078,10 +1096,11 @@ void Renderer::draw_rect(const DrawItem& item) {
 // Width and height from a PNG's header, without decoding it.
 bool png_size(const std::string& path, int& w, int& h) {
   unsigned char head[24];
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  // Not through SDL, whose error text is kept per thread and never freed on a worker's.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
-  const bool read = SDL_RWread(file, head, sizeof head, 1) == 1;
-  SDL_RWclose(file);
+  const bool read = std::fread(head, sizeof head, 1, file) == 1;
+  std::fclose(file);
   if (!read || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
       std::memcmp(head + 12, "IHDR", 4) != 0)
     return false;
@@ -1116,11 +1135,11 @@ SDL_Surface* stored_surface(const std::string& name) {
 #ifdef NUMBLOOM_LIBPNG
 // Read straight into the surface that is kept, in its own format: a landscape layer costs tens of
 // megabytes, and a reader's own buffer and a converted copy of it would be as much again twice.
-SurfacePtr read_png(const std::string& path) {
+SurfacePtr read_png(const std::string& path, std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    SDL_SetError("%s", image.message);
+    error = image.message;
     return nullptr;
   }
   // 0xAARRGGBB in a 32-bit word, whichever way round its bytes lie.
@@ -1133,7 +1152,7 @@ SurfacePtr read_png(const std::string& path) {
     return nullptr;
   }
   if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
-    SDL_SetError("%s", image.message);
+    error = image.message;
     return nullptr;
   }
   return s;
@@ -1150,19 +1169,26 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
     return d;
   }
   SurfacePtr argb;
+  std::string why;
+  int png_w = 0, png_h = 0;
   if (ImageStore::is_stored_name(name)) {
     argb.reset(stored_surface(name));
-  } else {
+    if (!argb) why = SDL_GetError();
+  } else if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
+    why = "no such file";
 #ifdef NUMBLOOM_LIBPNG
-    argb = read_png(path);
+  } else if (png_size(path, png_w, png_h)) {
+    argb = read_png(path, why);
 #endif
+  } else if (SurfacePtr loaded{IMG_Load(path.c_str())}) {
     // Not a PNG after all (or no libpng here): whatever the image library reads.
-    if (!argb)
-      if (SurfacePtr loaded{IMG_Load(path.c_str())})
-        argb.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    argb.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) why = SDL_GetError();
+  } else {
+    why = IMG_GetError();
   }
   if (!argb) {
-    d.note = "Missing image \"" + name + "\" (" + path + "), not drawn: " + IMG_GetError();
+    d.note = "Missing image \"" + name + "\" (" + path + "), not drawn: " + why;
     return d;
   }
   if ((form.max_w && argb->w > form.max_w) || (form.max_h && argb->h > form.max_h)) {
@@ -1202,7 +1228,7 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
 
 ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
   ScaledPicture out;
-  SurfacePtr scaled = stretched(source, shape.w, shape.h);
+  SurfacePtr scaled = stretched(source, shape.w, shape.h, shape.crop);
   if (!scaled) return out;
   if (shape.flip) flip_rows(scaled.get());
   out.crop = {0, 0, shape.w, shape.h};
@@ -1218,12 +1244,22 @@ ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
       return out;
     }
     if (out.crop.w * out.crop.h < shape.w * shape.h) {
-      SurfacePtr part(
-          SDL_CreateRGBSurfaceWithFormat(0, out.crop.w, out.crop.h, 32, scaled->format->format));
-      if (!part) return out;
-      SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
-      SDL_BlitSurface(scaled.get(), &out.crop, part.get(), nullptr);
-      scaled = std::move(part);
+      // Cut down in place: the visible rows move up, closed up, and the buffer shrinks (a
+      // landscape layer's copy and its cut-down part are not held at once).
+      auto* bytes = static_cast<Uint8*>(scaled->pixels);
+      const std::size_t row = static_cast<std::size_t>(out.crop.w) * 4;
+      for (int y = 0; y < out.crop.h; ++y)
+        std::memmove(bytes + static_cast<std::size_t>(y) * row,
+                     bytes + static_cast<std::size_t>(out.crop.y + y) * scaled->pitch +
+                         static_cast<std::size_t>(out.crop.x) * 4,
+                     row);
+      const Uint32 format = scaled->format->format;
+      void* pixels = scaled->userdata;
+      scaled->userdata = nullptr;  // kept, not freed with the surface
+      scaled.reset();
+      void* smaller = std::realloc(pixels, row * static_cast<std::size_t>(out.crop.h));
+      scaled = owned_surface(smaller ? smaller : pixels, out.crop.w, out.crop.h, format);
+      if (!scaled) return out;
     }
     // A landscape layer is solid below its skyline: those rows are copied, not blended.
     std::tie(out.solid_y, out.solid_h) = solid_rows(scaled.get());
