@@ -1170,14 +1170,13 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   }
   SurfacePtr argb;
   std::string why;
-  int png_w = 0, png_h = 0;
   if (ImageStore::is_stored_name(name)) {
     argb.reset(stored_surface(name));
     if (!argb) why = SDL_GetError();
   } else if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
     why = "no such file";
 #ifdef NUMBLOOM_LIBPNG
-  } else if (png_size(path, png_w, png_h)) {
+  } else if (int w = 0, h = 0; png_size(path, w, h)) {
     argb = read_png(path, why);
 #endif
   } else if (SurfacePtr loaded{IMG_Load(path.c_str())}) {
@@ -1537,7 +1536,12 @@ void Renderer::draw_image(const DrawItem& item) {
 }
 
 const Renderer::Scaled* Renderer::nearest_copy(const ScaledKey& key, ScaledKey& found) {
-  const auto& [name, w, h, flip, crop, tint] = key;
+  // Named, not bound: a lambda may not capture structured bindings on every compiler we build with.
+  const std::string& name = std::get<0>(key);
+  const long w = std::get<1>(key), h = std::get<2>(key);
+  const auto flip = std::get<3>(key);
+  const auto crop = std::get<4>(key);
+  const auto tint = std::get<5>(key);
   const Scaled* best = nullptr;
   long best_off = 0;
   m_scaled.visit_from({name, std::numeric_limits<int>::min(), 0, false, false, 0},
