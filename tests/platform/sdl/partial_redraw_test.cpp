@@ -36,6 +36,21 @@ int differences(const SDL_Surface* a, const SDL_Surface* b) {
   return n;
 }
 
+// `partial` draws `before`, then only the areas the tracker finds changed in `after`; `whole`
+// draws `after` in full. Gives the areas redrawn.
+std::vector<Rect> redraw_both(Target& partial, Target& whole, RedrawTracker& redraw,
+                              const std::vector<DrawItem>& before,
+                              const std::vector<DrawItem>& after) {
+  partial.renderer->draw(before);
+  redraw.update(before, {}, {kW, kH});
+  std::vector<Rect> areas = redraw.update(after, {}, {kW, kH});
+  if (!areas.empty()) partial.renderer->draw_areas(after, areas);
+  SDL_RenderFlush(partial.sdl);
+  whole.renderer->draw(after);
+  SDL_RenderFlush(whole.sdl);
+  return areas;
+}
+
 TEST(PartialRedraw, LeavesThePixelsAWholeFrameWould) {
   test::TempAssets assets;
   assets.image("sky", 64, 36, [](int x, int y) { return 0xff000000u | (x * 4) << 16 | (y * 7); });
@@ -78,18 +93,11 @@ TEST(PartialRedraw, LeavesThePixelsAWholeFrameWould) {
 
   Target partial(assets.dir()), whole(assets.dir());
   RedrawTracker redraw([&](const DrawItem& item) { return partial.renderer->bounds(item); });
-  partial.renderer->draw(before);
-  redraw.update(before, {}, {kW, kH});
-  const std::vector<Rect> areas = redraw.update(after, {}, {kW, kH});
+  const std::vector<Rect> areas = redraw_both(partial, whole, redraw, before, after);
   ASSERT_FALSE(areas.empty());
   float redrawn = 0;
   for (const Rect& r : areas) redrawn += r.w * r.h;
   EXPECT_LT(redrawn, 0.6f * kW * kH) << "the change should not need a whole frame";
-  partial.renderer->draw_areas(after, areas);
-  SDL_RenderFlush(partial.sdl);
-
-  whole.renderer->draw(after);
-  SDL_RenderFlush(whole.sdl);
   EXPECT_EQ(differences(partial.surface.get(), whole.surface.get()), 0);
 }
 
@@ -135,14 +143,7 @@ TEST(PartialRedraw, OutlinedLabelsInTheTrackersOwnBoundsLeaveThePixelsAWholeFram
     after[1].text = c.text_after;
 
     RedrawTracker redraw;
-    partial.renderer->draw(before);
-    redraw.update(before, {}, {kW, kH});
-    const std::vector<Rect> areas = redraw.update(after, {}, {kW, kH});
-    ASSERT_FALSE(areas.empty());
-    partial.renderer->draw_areas(after, areas);
-    SDL_RenderFlush(partial.sdl);
-    whole.renderer->draw(after);
-    SDL_RenderFlush(whole.sdl);
+    ASSERT_FALSE(redraw_both(partial, whole, redraw, before, after).empty());
     EXPECT_EQ(differences(partial.surface.get(), whole.surface.get()), 0);
   }
 }
@@ -241,14 +242,7 @@ TEST(PartialRedraw, AreasTrimmedToWhatIsVisibleLeaveThePixelsAWholeFrameWould) {
     after[c.item].uv_offset += c.offset;
     Target partial(assets.dir()), whole(assets.dir());
     RedrawTracker redraw([&](const DrawItem& item) { return partial.renderer->bounds(item); });
-    partial.renderer->draw(before);
-    redraw.update(before, {}, {kW, kH});
-    const std::vector<Rect> areas = redraw.update(after, {}, {kW, kH});
-    ASSERT_FALSE(areas.empty());
-    partial.renderer->draw_areas(after, areas);
-    SDL_RenderFlush(partial.sdl);
-    whole.renderer->draw(after);
-    SDL_RenderFlush(whole.sdl);
+    ASSERT_FALSE(redraw_both(partial, whole, redraw, before, after).empty());
     EXPECT_EQ(differences(partial.surface.get(), whole.surface.get()), 0);
   }
 }
