@@ -1161,8 +1161,9 @@ SurfacePtr read_png(const std::string& path, std::string& error) {
 
 Decoded decode_picture(const std::string& name, const std::string& path, const PictureForm& form) {
   Decoded d;
-  if (int w = 0, h = 0;
-      png_size(path, w, h) && static_cast<long>(w) * h > Renderer::kMaxImagePixels) {
+  int w = 0, h = 0;
+  const bool png = png_size(path, w, h);
+  if (png && static_cast<long>(w) * h > Renderer::kMaxImagePixels) {
     // Refused before decoding: one such picture would cost seconds and gigabytes every frame.
     d.note = "Image \"" + name + "\" is " + std::to_string(w) + "x" + std::to_string(h) +
              ", more than " + std::to_string(Renderer::kMaxImagePixels) + " pixels; not drawn";
@@ -1176,7 +1177,7 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   } else if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
     why = "no such file";
 #ifdef NUMBLOOM_LIBPNG
-  } else if (int w = 0, h = 0; png_size(path, w, h)) {
+  } else if (png) {
     argb = read_png(path, why);
 #endif
   } else if (SurfacePtr loaded{IMG_Load(path.c_str())}) {
