@@ -826,6 +826,7 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
   for (std::size_t i = first; i < items.size(); ++i) draw_visible(items[i], out_w, out_h);
+  if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
@@ -854,6 +855,7 @@ void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
   for (const DrawItem& item : items) draw_visible(item, out_w, out_h);
+  if (m_comp) m_comp->finish();
 }
 
 void Renderer::draw_visible(const DrawItem& item, int out_w, int out_h) {
@@ -931,6 +933,7 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
   }
   m_in_area = false;
   set_clip(nullptr);
+  if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }

@@ -48,6 +48,51 @@ TEST(Compositor, FillsCopyAndBlendAsPremultipliedOver) {
   EXPECT_TRUE(near(pixel(c.target.get(), 5, 20), {255, 255, 255}, 0));
 }
 
+SurfacePtr opaque_picture(int w, int h, Uint32 rgb) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+  SDL_FillRect(s.get(), nullptr, rgb);
+  return s;
+}
+
+// A copy under a blend may be merged with it: each pixel must still end up as the copy and then
+// each blend in turn would leave it, whatever lies partly on the copy, partly beside it, or on a
+// blend already made there. Exact values: the premultiplied blend rounds d * (255 - a) / 255.
+TEST(Compositor, BlendsOverACopyAsIfTheCopyWereMadeFirst) {
+  Canvas c(0x204060);
+  if (!c.comp) GTEST_SKIP() << "no compositor in this build";
+  SurfacePtr orange = opaque_picture(10, 10, 0xff8000);
+  SurfacePtr half = picture(10, 10, 0x80402010);
+  c.comp->draw(orange.get(), {0, 0, 10, 10}, {0, 0, 10, 10}, 0, {}, false, {});
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {5, 5, 10, 10}, 0, {}, false, {});
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {7, 7, 10, 10}, 0, {}, false, {});
+  // A fill reads what the copy left.
+  c.comp->fill({0, 0, 2, 2}, {0, 0, 255, 128});
+  // Cut by the clip, the copy stops at its edge.
+  const SDL_Rect clip{20, 0, 20, 40};
+  c.comp->set_clip(&clip);
+  c.comp->draw(orange.get(), {0, 0, 10, 10}, {15, 0, 10, 10}, 0, {}, false, {});
+  c.comp->set_clip(nullptr);
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {18, 5, 10, 10}, 0, {}, false, {});
+  c.comp->finish();
+  const struct {
+    int x, y;
+    Rgb expected;
+  } cases[] = {
+      {3, 3, {255, 128, 0}},   // the copy alone
+      {6, 6, {191, 96, 16}},   // one blend over the copy
+      {8, 8, {159, 80, 24}},   // a second blend over the first
+      {12, 6, {80, 64, 64}},   // a blend beside the copy
+      {16, 16, {80, 64, 64}},  // the second blend beside the copy
+      {1, 1, {127, 64, 128}},  // the fill over the copy
+      {17, 2, {32, 64, 96}},   // the copy's part outside the clip: untouched
+      {19, 6, {80, 64, 64}},   // a blend where the clip kept the copy out
+      {21, 6, {191, 96, 16}},  // and where it let it in
+      {30, 30, {32, 64, 96}},  // nothing drawn
+  };
+  for (const auto& k : cases)
+    EXPECT_TRUE(near(pixel(c.target.get(), k.x, k.y), k.expected, 0)) << k.x << "," << k.y;
+}
+
 TEST(Compositor, MirrorsScalesColoursAndClips) {
   Canvas c(0x000000);
   if (!c.comp) GTEST_SKIP() << "no compositor in this build";
