@@ -232,6 +232,41 @@ TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeCha
   }
 }
 
+// A large picture made ready under the cover of a change is read straight into its copy: its
+// source is never held, not even for the frames of the change, and it draws as when decoded whole.
+TEST(RendererScenes, ALargePictureUnderTheCoverBecomesItsCopyWithoutItsSourceBeingHeld) {
+  test::TempAssets assets;
+  // 2.4 MB decoded: an empty sky, translucent hills, solid ground, as a landscape layer has.
+  assets.image("layer", 1024, 600, [](int x, int y) {
+    const auto shade = static_cast<Uint32>((x + y) & 255);
+    return y < 100 ? 0u : y < 300 ? 0x80004000u | shade << 16 : 0xff20c040u;
+  });
+  assets.solid("cover", 8, 8, test::kBlue);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem layer = image("layer", {4, 6, 51.2f, 30}), cover = image("cover", {0, 0, 64, 64});
+  r.set_scenes(0, -1);
+  r.draw({cover});
+  r.set_scenes(0, 1);
+  for (int i = 0; i < 500 && r.cached_scaled() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({layer, cover});
+  }
+  ASSERT_EQ(r.cached_scaled(), 2u);
+  EXPECT_EQ(r.held().sources, 8u * 8 * 4);  // the cover's alone
+  r.set_scenes(1, -1);
+  r.draw({layer});
+  std::string error;
+  const SurfacePtr whole = render_items({layer}, 64, 64, assets.dir(), nullptr, {}, error);
+  ASSERT_TRUE(whole) << error;
+  int differ = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      differ += !near(pixel(screen.surface.get(), x, y), pixel(whole.get(), x, y), 0);
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 30, 30), {0x20, 0xc0, 0x40}, 0));
+}
+
 // A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to
 // frame. It keeps to one copy, its large source is not decoded again, and its edges still meet
 // the picture beside it and below it whichever way the pixel falls.
