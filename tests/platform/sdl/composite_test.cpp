@@ -232,6 +232,38 @@ TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeCha
   }
 }
 
+// In the window a small picture drawn from its copy lets go of its source too, once frames have
+// gone by without needing it (the home screen's clouds keep it from ever sleeping); pressed to
+// another size, its copy stands in until a worker has decoded it again.
+TEST(RendererScenes, ASmallSourceIsLetGoAfterAWhileAndItsCopyStandsInWhenItChangesSize) {
+  test::TempAssets assets;
+  assets.solid("button", 64, 64, test::kGreen);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem at_rest = image("button", {8, 8, 20, 20});
+  r.draw({at_rest});
+  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({at_rest});
+  }
+  ASSERT_EQ(r.cached_scaled(), 1u);
+  EXPECT_EQ(r.held().sources, 64u * 64 * 4);
+  for (int i = 0; i < 40; ++i) r.draw({at_rest});
+  EXPECT_EQ(r.held().sources, 0u);
+  const DrawItem pressed = image("button", {9, 9, 18, 18});
+  r.draw({pressed});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 9, 9), {0, 255, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 26, 26), {0, 255, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 8, 8), {0, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {0, 0, 0}, 0));
+  for (int i = 0; i < 500 && r.held().sources == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({pressed});
+  }
+  EXPECT_EQ(r.held().sources, 64u * 64 * 4);
+}
+
 // A large picture made ready under the cover of a change is read straight into its copy: its
 // source is never held, not even for the frames of the change, and it draws as when decoded whole.
 TEST(RendererScenes, ALargePictureUnderTheCoverBecomesItsCopyWithoutItsSourceBeingHeld) {
