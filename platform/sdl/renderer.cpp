@@ -1345,11 +1345,16 @@ DecodedCopies decode_scaled(const std::string& name, const std::string& path,
   SurfacePtr kept;
   auto start = [&] {
     shapes = shapes_for(w, h, opaque);
-    std::size_t bytes = 0;
-    for (const ScaledShape& shape : shapes)
-      bytes += static_cast<std::size_t>(shape.w) * static_cast<std::size_t>(shape.h) * 4;
-    // Copies larger together than the source are made one after another from the source.
-    if (shapes.empty() || bytes > source_bytes) return false;
+    std::size_t bytes = 0, largest = 0;
+    for (const ScaledShape& shape : shapes) {
+      const std::size_t one =
+          static_cast<std::size_t>(shape.w) * static_cast<std::size_t>(shape.h) * 4;
+      bytes += one;
+      largest = std::max(largest, one);
+    }
+    // Made whole, the source and one copy at a time are held: copies larger together than that
+    // are made one after another from the source instead.
+    if (shapes.empty() || bytes > source_bytes + largest) return false;
     const Uint32 format = opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
     for (const ScaledShape& shape : shapes) {
       outs.push_back(owned_surface(std::malloc(static_cast<std::size_t>(shape.w) * shape.h * 4),

@@ -115,13 +115,14 @@ TEST_F(DecodeScaled, MakesEveryCopyAsDecodingWholeAndScalingWouldWithoutKeepingT
     std::vector<ScaledShape> shapes;
   };
   // Several copies of one picture are made in the same read, as long as together they are no
-  // larger than its source.
+  // larger than its source and the largest of them, which a whole read holds at once.
   const SDL_Rect land{5, 20, 291, 63};
   const Picture pictures[] = {
       {"land",
        false,
        land,
-       {{150, 40, false, true, Renderer::kUntinted},
+       {{301, 83, false, true, Renderer::kUntinted},
+        {150, 40, false, true, Renderer::kUntinted},
         {200, 60, true, true, 0x80ff40c0},
         {97, 1, false, true, Renderer::kUntinted},
         {3, 200, true, false, 0x40404040}}},
@@ -198,10 +199,12 @@ TEST_F(DecodeScaled, WhatOnlyAWholeDecodingServesIsLeftToIt) {
       {"damaged", "cut", form, half},
       {"no such file", "nothing", form, half},
       {"its source drawn at its own size", "land", form, {}},
-      {"copies larger together than the source",
+      {"copies larger together than the source and one of them",
        "land",
        form,
-       {{301, 83, false, true, Renderer::kUntinted}, {150, 40, false, true, Renderer::kUntinted}}},
+       {{400, 83, false, true, Renderer::kUntinted},
+        {400, 83, true, true, Renderer::kUntinted},
+        {400, 83, false, true, 0x80808080}}},
       {"not premultiplied: its edges are bled", "land", PictureForm{true, false, 0, 0}, half},
       {"too large for this renderer", "land", PictureForm{true, true, 256, 0}, half},
   };
