@@ -1567,7 +1567,7 @@ void Renderer::draw_image(const DrawItem& item) {
     if (copy.wanted && !changing && !ready && m_options.copies_off_loop && m_prep) {
       // Drawn from its source this time, or from a copy at another size, while a worker makes
       // the copy (decoding the source itself if it was let go).
-      const bool stood_in = !s->surface && draw_stand_in(item, copy);
+      const bool stood_in = draw_retinted(item, copy) || (!s->surface && draw_stand_in(item, copy));
       if (!stood_in && !s->surface && !(s = with_source(item.sprite))) return;
       if (m_asked.insert(key).second) {
         Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
@@ -1738,23 +1738,43 @@ bool Renderer::draw_stand_in(const DrawItem& item, const Copy& copy, float most)
   if (!m_comp || !copy.valid || copy.tiled) return false;
   ScaledKey key;
   const Scaled* best = nearest_copy(copy.key, key);
-  if (!best) return false;
+  if (!best) return draw_retinted(item, copy);
   const Rect r = copy.rect;
   const float sx = r.w / static_cast<float>(std::get<1>(key)),
               sy = r.h / static_cast<float>(std::get<2>(key));
   if (most > 0 && !(std::max({sx, 1 / sx, sy, 1 / sy}) <= most)) return false;
-  m_names_now.insert(item.sprite);
-  const SDL_Rect& c = best->crop;
-  const SDL_Rect from{0, 0, best->picture->w, best->picture->h};
-  const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,
-                     static_cast<float>(from.w) * sx, static_cast<float>(from.h) * sy};
-  const Uint8 alpha = to_byte(item.color.a);
-  const Rgba8 colour = best->tinted ? Rgba8{255, 255, 255, alpha}
-                                    : Rgba8{to_byte(item.color.r), to_byte(item.color.g),
-                                            to_byte(item.color.b), alpha};
-  const Vec2 centre = r.center();
-  m_comp->draw(best->picture.get(), from, to, item.rotation, {centre.x, centre.y}, false, colour);
+  draw_copy(item, copy, key, *best);
   return true;
+}
+
+bool Renderer::draw_retinted(const DrawItem& item, const Copy& copy) {
+  if (!m_comp || !copy.valid || copy.tiled || copy.baked_alpha ||
+      std::get<5>(copy.key) == kUntinted)
+    return false;
+  ScaledKey plain = copy.key;
+  std::get<5>(plain) = kUntinted;
+  const Scaled* from = m_scaled.find(plain);
+  if (!from || !from->picture || from->tinted) return false;
+  draw_copy(item, copy, plain, *from);
+  return true;
+}
+
+void Renderer::draw_copy(const DrawItem& item, const Copy& copy, const ScaledKey& key,
+                         const Scaled& from) {
+  const Rect r = copy.rect;
+  const float sx = r.w / static_cast<float>(std::get<1>(key)),
+              sy = r.h / static_cast<float>(std::get<2>(key));
+  m_names_now.insert(item.sprite);
+  const SDL_Rect& c = from.crop;
+  const SDL_Rect whole{0, 0, from.picture->w, from.picture->h};
+  const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,
+                     static_cast<float>(whole.w) * sx, static_cast<float>(whole.h) * sy};
+  const Uint8 alpha = to_byte(item.color.a);
+  const Rgba8 colour = from.tinted ? Rgba8{255, 255, 255, alpha}
+                                   : Rgba8{to_byte(item.color.r), to_byte(item.color.g),
+                                           to_byte(item.color.b), alpha};
+  const Vec2 centre = r.center();
+  m_comp->draw(from.picture.get(), whole, to, item.rotation, {centre.x, centre.y}, false, colour);
 }
 
 Renderer::Turned Renderer::make_turned(SDL_Surface* source, double degrees, bool mirror) {

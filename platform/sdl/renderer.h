@@ -208,9 +208,15 @@ class Renderer {
   // In the window, a picture whose source was let go is not decoded again on the frame loop: its
   // copy at the size nearest, scaled to the item, stands in while a worker decodes the source or
   // makes the copy. False when no copy can stand in, or (`most` above 0) when the nearest is more
-  // than `most` times larger or smaller.
+  // than `most` times larger or smaller. Without a copy in the item's colour, the plain one at
+  // its size stands in (draw_retinted).
   bool draw_stand_in(const DrawItem& item, const Copy& copy, float most = 0);
   static constexpr float kNearCopy = 1.25f;
+  // A colour with no copy yet (buttons dimmed as a change of scene starts, all in one frame) is
+  // drawn from the plain copy at that size, the colour multiplied while drawing: a fraction of
+  // the source scaled again. False when there is no such copy.
+  bool draw_retinted(const DrawItem& item, const Copy& copy);
+  void draw_copy(const DrawItem& item, const Copy& copy, const ScaledKey& key, const Scaled& from);
   // The cached copy of the same picture, flip, cut and colour whose size is nearest `key`'s,
   // marked as used, with its key in `found`; null when there is none.
   const Scaled* nearest_copy(const ScaledKey& key, ScaledKey& found);

@@ -299,6 +299,33 @@ TEST(RendererScenes, ALargePictureUnderTheCoverBecomesItsCopyWithoutItsSourceBei
   EXPECT_TRUE(near(pixel(screen.surface.get(), 30, 30), {0x20, 0xc0, 0x40}, 0));
 }
 
+// Buttons dim all at once as a change of scene starts. A dimmed picture with no copy in that
+// colour yet is drawn from its plain copy, the colour multiplied, instead of from its source: a
+// large source let go is not decoded again, so even a deleted file still shows, dimmed.
+TEST(RendererScenes, ADimmedPictureIsDrawnFromItsPlainCopyUntilItsOwnIsMade) {
+  test::TempAssets assets;
+  // Over the size whose source is let go, with an alpha channel (its copy is cut to what shows).
+  assets.image("button", 800, 800, [](int x, int y) { return x + y ? test::kRed : 0u; });
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem plain = image("button", {8, 8, 20, 20});
+  r.draw({plain});
+  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({plain});
+  }
+  ASSERT_EQ(r.cached_scaled(), 1u);
+  std::filesystem::remove(assets.path() / "images" / "button.png");
+  DrawItem dimmed = plain;
+  dimmed.color = {0.5f, 0.5f, 0.5f, 0.6f};
+  r.draw({dimmed});
+  // 255 x 0.5 x 0.6 over black.
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {76, 0, 0}, 2));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {76, 0, 0}, 2));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0));
+}
+
 // A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to
 // frame. It keeps to one copy, its large source is not decoded again, and its edges still meet
 // the picture beside it and below it whichever way the pixel falls.
