@@ -114,6 +114,14 @@ void quiet_sound_library() {
 #endif
 }
 
+// Work finished off the frame loop wakes a sleeping loop, so its result shows at once. Safe from
+// any thread; the wake captures nothing.
+void wake_loop() {
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
+}
+
 struct SdlSession {
   SDL_Window* window = nullptr;
   Screen screen;
@@ -198,6 +206,9 @@ int run_window(Engine& engine, const WindowOptions& options) {
     engine.set_audio_backend(&audio);
   else
     engine.log("No audio device (" + audio_error + "), running silent");
+#ifndef __EMSCRIPTEN__
+  audio.decode_off_loop(wake_loop);
+#endif
 
   {
     Screen& screen = sdl.screen;
@@ -221,13 +232,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
 #else
     const bool paced = screen.on_surface();  // elsewhere the present waits for the refresh
 #endif
-    // Work finished off the frame loop wakes a sleeping loop, so its result shows at once. Left
-    // set on the way out: a worker may still post, and the wake captures nothing.
-    engine.mailbox().set_wake([] {
-      SDL_Event wake{};
-      wake.type = SDL_USEREVENT;
-      SDL_PushEvent(&wake);
-    });
+    // Left set on the way out: a worker may still post.
+    engine.mailbox().set_wake(wake_loop);
     auto frame = [&]() -> bool {
 #ifdef __EMSCRIPTEN__
       // The page calls every frame at its own pace; there is no sleeping in a browser tab.

@@ -277,6 +277,100 @@ TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeCha
   }
 }
 
+// In the window a small picture drawn from its copy lets go of its source too, once frames have
+// gone by without needing it (the home screen's clouds keep it from ever sleeping); pressed to
+// another size, its copy stands in until a worker has decoded it again.
+TEST(RendererScenes, ASmallSourceIsLetGoAfterAWhileAndItsCopyStandsInWhenItChangesSize) {
+  test::TempAssets assets;
+  assets.solid("button", 64, 64, test::kGreen);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem at_rest = image("button", {8, 8, 20, 20});
+  r.draw({at_rest});
+  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({at_rest});
+  }
+  ASSERT_EQ(r.cached_scaled(), 1u);
+  EXPECT_EQ(r.held().sources, 64u * 64 * 4);
+  for (int i = 0; i < 40; ++i) r.draw({at_rest});
+  EXPECT_EQ(r.held().sources, 0u);
+  const DrawItem pressed = image("button", {9, 9, 18, 18});
+  r.draw({pressed});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 9, 9), {0, 255, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 26, 26), {0, 255, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 8, 8), {0, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {0, 0, 0}, 0));
+  for (int i = 0; i < 500 && r.held().sources == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({pressed});
+  }
+  EXPECT_EQ(r.held().sources, 64u * 64 * 4);
+}
+
+// A large picture made ready under the cover of a change is read straight into its copy: its
+// source is never held, not even for the frames of the change, and it draws as when decoded whole.
+TEST(RendererScenes, ALargePictureUnderTheCoverBecomesItsCopyWithoutItsSourceBeingHeld) {
+  test::TempAssets assets;
+  // 2.4 MB decoded: an empty sky, translucent hills, solid ground, as a landscape layer has.
+  assets.image("layer", 1024, 600, [](int x, int y) {
+    const auto shade = static_cast<Uint32>((x + y) & 255);
+    return y < 100 ? 0u : y < 300 ? 0x80004000u | shade << 16 : 0xff20c040u;
+  });
+  assets.solid("cover", 8, 8, test::kBlue);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem layer = image("layer", {4, 6, 51.2f, 30}), cover = image("cover", {0, 0, 64, 64});
+  r.set_scenes(0, -1);
+  r.draw({cover});
+  r.set_scenes(0, 1);
+  for (int i = 0; i < 500 && r.cached_scaled() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({layer, cover});
+  }
+  ASSERT_EQ(r.cached_scaled(), 2u);
+  EXPECT_EQ(r.held().sources, 8u * 8 * 4);  // the cover's alone
+  r.set_scenes(1, -1);
+  r.draw({layer});
+  std::string error;
+  const SurfacePtr whole = render_items({layer}, 64, 64, assets.dir(), nullptr, {}, error);
+  ASSERT_TRUE(whole) << error;
+  int differ = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      differ += !near(pixel(screen.surface.get(), x, y), pixel(whole.get(), x, y), 0);
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 30, 30), {0x20, 0xc0, 0x40}, 0));
+}
+
+// Buttons dim all at once as a change of scene starts. A dimmed picture with no copy in that
+// colour yet is drawn from its plain copy, the colour multiplied, instead of from its source: a
+// large source let go is not decoded again, so even a deleted file still shows, dimmed.
+TEST(RendererScenes, ADimmedPictureIsDrawnFromItsPlainCopyUntilItsOwnIsMade) {
+  test::TempAssets assets;
+  // Over the size whose source is let go, with an alpha channel (its copy is cut to what shows).
+  assets.image("button", 800, 800, [](int x, int y) { return x + y ? test::kRed : 0u; });
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem plain = image("button", {8, 8, 20, 20});
+  r.draw({plain});
+  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({plain});
+  }
+  ASSERT_EQ(r.cached_scaled(), 1u);
+  std::filesystem::remove(assets.path() / "images" / "button.png");
+  DrawItem dimmed = plain;
+  dimmed.color = {0.5f, 0.5f, 0.5f, 0.6f};
+  r.draw({dimmed});
+  // 255 x 0.5 x 0.6 over black.
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {76, 0, 0}, 2));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {76, 0, 0}, 2));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0));
+}
+
 // A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to
 // frame. It keeps to one copy, its large source is not decoded again, and its edges still meet
 // the picture beside it and below it whichever way the pixel falls.
