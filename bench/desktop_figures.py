@@ -9,7 +9,8 @@ family meets the program from its second day on):
   cpu %       CPU time of the process (all its threads) over the measuring span, per wall second
   main %      the part of it spent by the main thread (the one the process started with)
   others %    the part spent by every other thread (audio, workers), alive then or gone since
-  redraws/s   presents seen by X over the measuring span (damage batches)
+  redraws/s   presents seen by X over the measuring span (damage reports less than 3 ms
+              apart count as one: a present of many rectangles comes as several)
   rss MB      resident memory at the end of the span
 
   bench/desktop_figures.py [--rounds 5] [--settle 14] [--span 10] [--size 1600x900] \\
@@ -75,13 +76,7 @@ XTEST.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int
 SUBSTRUCTURE_NOTIFY = 1 << 19
 MAP_NOTIFY = 19
 REPORT_RAW_RECTANGLES = 0
-
-
-class DamageNotify(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
-                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int),
-                ("timestamp", ctypes.c_ulong)]
+SAME_PRESENT = 0.003  # seconds: damage reports closer than this are one present
 
 
 class Watch:
@@ -103,6 +98,7 @@ class Watch:
         self.mapped_at = None
         self.first_damage_at = None
         self.presents = 0
+        self.last_report = float("-inf")
         self.times = None  # a list: the time of each present is kept in it
 
     def pump(self, until):
@@ -115,13 +111,14 @@ class Watch:
                 if kind == MAP_NOTIFY and self.mapped_at is None:
                     self.mapped_at = now
                 elif kind == self.damage_event:
-                    notify = ctypes.cast(self.event, ctypes.POINTER(DamageNotify))[0]
                     if self.mapped_at is not None and self.first_damage_at is None:
                         self.first_damage_at = now
-                    if not notify.more:
+                    # A present's rectangles come back to back, in one report or several.
+                    if now - self.last_report > SAME_PRESENT:
                         self.presents += 1
                         if self.times is not None:
                             self.times.append(now)
+                    self.last_report = now
             left = until - time.monotonic()
             if left <= 0:
                 return

@@ -82,20 +82,8 @@ pixman_fixed_t fixed(double v) {
   return pixman_double_to_fixed(v);
 }
 
-// Premultiplied `src` over `dst` with the library's arithmetic: d * (255 - sa) / 255 rounded,
-// plus s, each channel saturated.
-inline Uint32 over_pixel(Uint32 s, Uint32 d) {
-  const Uint32 keep = 255 - (s >> 24);
-  Uint32 out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const Uint32 t = ((d >> shift) & 0xff) * keep + 0x80;
-    const Uint32 c = ((t + (t >> 8)) >> 8) + ((s >> shift) & 0xff);
-    out |= std::min<Uint32>(c, 255) << shift;
-  }
-  return out;
-}
-
-// `src` over `under`, into `dst`; `under` may be `dst` itself. Pitches in bytes.
+// Premultiplied `src` over `under`, into `dst` (`under` may be `dst` itself), with the library's
+// arithmetic: u * (255 - sa) / 255 rounded, plus s, each channel saturated. Pitches in bytes.
 struct Rows {
   const Uint8* src;
   int src_pitch;
@@ -118,15 +106,28 @@ __attribute__((target("avx2"), always_inline)) inline __m256i times_inverse_alph
   return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
 }
 
-// Eight pixels at a time, runs wholly clear or wholly opaque taken as they are.
-__attribute__((target("avx2"))) void over_rows_avx2(const Rows& r) {
+// Eight pixels of `s` over `u`.
+__attribute__((target("avx2"), always_inline)) inline __m256i over8(__m256i s, __m256i u) {
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo =
+      times_inverse_alpha(_mm256_unpacklo_epi8(u, zero), _mm256_unpacklo_epi8(s, zero));
+  const __m256i hi =
+      times_inverse_alpha(_mm256_unpackhi_epi8(u, zero), _mm256_unpackhi_epi8(s, zero));
+  return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), s);
+}
+
+// Eight pixels at a time, runs wholly clear or wholly opaque taken as they are, and a row's last
+// few through a mask.
+__attribute__((target("avx2"))) void over_rows_avx2(const Rows& r) {
   const __m256i alpha_bits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
   const bool in_place = r.under == r.dst && r.under_pitch == r.dst_pitch;
+  const int tail = r.w % 8;
+  const __m256i mask =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   for (int y = 0; y < r.h; ++y) {
-    const auto* s = reinterpret_cast<const Uint32*>(r.src + std::ptrdiff_t{y} * r.src_pitch);
-    const auto* u = reinterpret_cast<const Uint32*>(r.under + std::ptrdiff_t{y} * r.under_pitch);
-    auto* d = reinterpret_cast<Uint32*>(r.dst + std::ptrdiff_t{y} * r.dst_pitch);
+    const auto* s = reinterpret_cast<const int*>(r.src + std::ptrdiff_t{y} * r.src_pitch);
+    const auto* u = reinterpret_cast<const int*>(r.under + std::ptrdiff_t{y} * r.under_pitch);
+    auto* d = reinterpret_cast<int*>(r.dst + std::ptrdiff_t{y} * r.dst_pitch);
     int x = 0;
     for (; x + 8 <= r.w; x += 8) {
       auto* out = reinterpret_cast<__m256i*>(d + x);
@@ -140,14 +141,13 @@ __attribute__((target("avx2"))) void over_rows_avx2(const Rows& r) {
         _mm256_storeu_si256(out, sv);
         continue;
       }
-      const __m256i uv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + x));
-      const __m256i lo =
-          times_inverse_alpha(_mm256_unpacklo_epi8(uv, zero), _mm256_unpacklo_epi8(sv, zero));
-      const __m256i hi =
-          times_inverse_alpha(_mm256_unpackhi_epi8(uv, zero), _mm256_unpackhi_epi8(sv, zero));
-      _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv));
+      _mm256_storeu_si256(out,
+                          over8(sv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + x))));
     }
-    for (; x < r.w; ++x) d[x] = s[x] ? over_pixel(s[x], u[x]) : u[x];
+    if (tail)
+      _mm256_maskstore_epi32(
+          d + x, mask,
+          over8(_mm256_maskload_epi32(s + x, mask), _mm256_maskload_epi32(u + x, mask)));
   }
 }
 #endif
