@@ -259,6 +259,78 @@ TEST(RendererScenes, ADimmedPictureIsDrawnFromItsPlainCopyUntilItsOwnIsMade) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0));
 }
 
+// A whole frame over kept pixels: what lies under the change is either drawn and handed over to be
+// kept, before what lies above it, or taken as already there and not drawn at all.
+TEST(RendererScenes, AWholeFrameOverABackdropDrawsOnlyWhatLiesAboveIt) {
+  test::TempAssets assets;
+  assets.solid("land", 8, 8, test::kBlue);
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("green", 8, 8, test::kGreen);
+  assets.solid("cover", 8, 8, test::kWhite);
+  test::Target screen(64, 64, assets.dir());
+  Renderer& r = *screen.renderer;
+  SDL_Surface* s = screen.surface.get();
+  const std::vector<DrawItem> items = {image("land", {0, 0, 64, 64}), image("red", {8, 8, 20, 20}),
+                                       image("green", {30, 30, 20, 20})};
+  int kept = 0;
+  test::Rgb under_green, red_at_keep;
+  Renderer::Under under;
+  under.count = 2;
+  under.keep = [&] {
+    ++kept;
+    under_green = pixel(s, 40, 40);
+    red_at_keep = pixel(s, 15, 15);
+  };
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(near(under_green, {0, 0, 255}, 0));
+  EXPECT_TRUE(near(red_at_keep, {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // Restored: the two under the change are not drawn again, not even cleared over.
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 90, 90, 90));
+  Renderer::Under restored;
+  restored.count = 2;
+  restored.restored = true;
+  r.draw_layered(items, restored);
+  EXPECT_TRUE(near(pixel(s, 15, 15), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 2, 2), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // A cover over everything: nothing under it is drawn, so nothing is kept, restored or not.
+  std::vector<DrawItem> covered = items;
+  covered.push_back(image("cover", {0, 0, 64, 64}));
+  r.draw(covered);  // known to hide the screen once decoded
+  r.draw_layered(covered, under);
+  r.draw_layered(covered, restored);
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(near(pixel(s, 15, 15), {255, 255, 255}, 0));
+}
+
+// In the window a picture new after the first frame shows once a worker has decoded it; pixels
+// kept without it would keep it missing, so they are not kept in that frame.
+TEST(RendererScenes, NothingIsKeptWhileAPictureUnderTheChangeWaitsForAWorker) {
+  test::TempAssets assets;
+  assets.solid("land", 8, 8, test::kBlue);
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("green", 8, 8, test::kGreen);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem land = image("land", {0, 0, 64, 64}), green = image("green", {30, 30, 20, 20});
+  r.draw({land, green});
+  int kept = 0;
+  Renderer::Under under;
+  under.count = 2;
+  under.keep = [&kept] { ++kept; };
+  const std::vector<DrawItem> items = {land, image("red", {8, 8, 20, 20}), green};
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 0);
+  for (int i = 0; i < 500 && r.preparing(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw(items);
+  }
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 1);
+}
+
 // A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to
 // frame. It keeps to one copy, its large source is not decoded again, and its edges still meet
 // the picture beside it and below it whichever way the pixel falls.
