@@ -23,6 +23,7 @@
 
 #include "platform/engine.h"
 #include "platform/image_downloads.h"
+#include "platform/sdl/rows.h"
 #include "platform/sdl/tiling.h"
 
 namespace nb::sdl {
@@ -435,22 +436,22 @@ class Renderer::Preparer {
             it->second.form.premultiplied == job.form.premultiplied) {
           d.decoded.surface = it->second.source.lock();
           d.decoded.opaque = it->second.opaque;
+          d.decoded.visible = it->second.visible;
         }
       }
+      if (!d.decoded.surface && job.prescale && job.large && streamed(job, d)) return d;
       if (!d.decoded.surface) {
         d.decoded = decode_picture(job.name, job.path, job.form);
         std::lock_guard lock(m_mutex);
         std::erase_if(m_decoded, [](const auto& e) { return e.second.source.expired(); });
         if (d.decoded.surface)
-          m_decoded[job.name] = {d.decoded.surface, d.decoded.opaque, job.form};
+          m_decoded[job.name] = {d.decoded.surface, d.decoded.opaque, d.decoded.visible, job.form};
       }
     }
     SDL_Surface* s = job.source ? job.source.get() : d.decoded.surface.get();
     const bool opaque = job.source ? job.opaque : d.decoded.opaque;
     if (job.prescale && s) {
-      std::vector<std::pair<DrawItem, Vec2>> wanted = job.more;
-      wanted.emplace(wanted.begin(), job.item, job.offset);
-      for (const auto& [item, offset] : wanted) {
+      for (const auto& [item, offset] : copies_of(job)) {
         const Copy c = copy_for(item, offset, s->w, s->h, opaque, job.form.premultiplied);
         if (c.valid && !c.wanted && job.kept) d.from_source = true;
         if (!c.valid || !c.wanted ||
@@ -462,6 +463,37 @@ class Renderer::Preparer {
       }
     }
     return d;
+  }
+  static std::vector<std::pair<DrawItem, Vec2>> copies_of(const Job& job) {
+    std::vector<std::pair<DrawItem, Vec2>> wanted = job.more;
+    wanted.emplace(wanted.begin(), job.item, job.offset);
+    return wanted;
+  }
+  // A large picture read a row at a time straight into the copies asked for, so that its source
+  // is never held whole; false when it has to be decoded whole (a copy at its own size is its
+  // source, or the file is of a kind read only whole).
+  static bool streamed(const Job& job, Done& d) {
+    std::vector<ScaledKey> keys;
+    const ShapesFor shapes_for = [&](int w, int h, bool opaque) {
+      std::vector<ScaledShape> shapes;
+      keys.clear();
+      for (const auto& [item, offset] : copies_of(job)) {
+        const Copy c = copy_for(item, offset, w, h, opaque, job.form.premultiplied);
+        if (!c.valid) continue;
+        if (!c.wanted) return std::vector<ScaledShape>{};
+        if (std::find(keys.begin(), keys.end(), c.key) != keys.end()) continue;
+        keys.push_back(c.key);
+        shapes.push_back({std::get<1>(c.key), std::get<2>(c.key), std::get<3>(c.key),
+                          std::get<4>(c.key), std::get<5>(c.key)});
+      }
+      return shapes;
+    };
+    DecodedCopies made = decode_scaled(job.name, job.path, job.form, shapes_for);
+    if (!made.streamed) return false;
+    d.decoded = std::move(made.decoded);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      d.copies.emplace_back(keys[i], std::move(made.copies[i]));
+    return true;
   }
   void finish(Done done) {
     {
@@ -518,6 +550,7 @@ class Renderer::Preparer {
   struct Held {
     std::weak_ptr<SDL_Surface> source;
     bool opaque = false;
+    SDL_Rect visible{};
     PictureForm form;
   };
   std::map<std::string, Held> m_decoded;
@@ -696,16 +729,27 @@ void Renderer::start_frame() {
   m_names_now.clear();
   m_sizes_now.clear();
   if (!m_software) return;
+  [[maybe_unused]] bool released = false;
   for (auto& [name, s] : m_sprites) {
-    if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name) ||
-        static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
-            kKeptSourceBytes)
+    if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name)) continue;
+    // A small source goes too in the window, once a while has passed without a frame needing it
+    // (a button, a cloud, an icon drawn from its copy): the home screen never sleeps long enough
+    // for let_go(), and together they are megabytes. Should its size change, the copy stands in
+    // while a worker decodes it again.
+    if (static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
+            kKeptSourceBytes &&
+        (!m_options.copies_off_loop || m_drawn - s.used <= kSettleFrames))
       continue;
     // In the window, kept until a copy can stand in for it, rather than decoded on the loop again.
     if (m_options.copies_off_loop && !has_copy(name)) continue;
     s.surface.reset();
     destroy_texture(s.texture);
+    released = true;
   }
+#ifdef __GLIBC__
+  // Small ones lie among the heap's other blocks, which keeps their pages unless asked.
+  if (released) malloc_trim(0);
+#endif
 }
 
 Renderer::Sprite* Renderer::with_source(const std::string& name) {
@@ -741,7 +785,7 @@ void Renderer::take_prepared() {
       if (s && !s->surface && !s->texture && d.decoded.surface && m_software &&
           (wanted || m_reserved_sources.count(d.name)))
         s->surface = std::move(d.decoded.surface);
-    } else if (d.decoded.surface || !d.decoded.note.empty()) {
+    } else if (d.decoded.surface || d.decoded.w > 0 || !d.decoded.note.empty()) {
       s = install(d.name, std::move(d.decoded));
     }
     if (!s) continue;
@@ -841,9 +885,13 @@ void Renderer::draw_frame(const std::vector<DrawItem>& items, const Under& under
   const bool keeping = !restored && under.keep && first < below && below < items.size();
   m_deferred = false;
   for (std::size_t i = first; i < items.size(); ++i) {
-    if (keeping && i == below && !m_deferred) under.keep();
+    if (keeping && i == below && !m_deferred) {
+      if (m_comp) m_comp->finish();
+      under.keep();
+    }
     draw_visible(items[i], out_w, out_h);
   }
+  if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
@@ -872,6 +920,7 @@ void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
   for (const DrawItem& item : items) draw_visible(item, out_w, out_h);
+  if (m_comp) m_comp->finish();
 }
 
 void Renderer::draw_visible(const DrawItem& item, int out_w, int out_h) {
@@ -949,6 +998,7 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
   }
   m_in_area = false;
   set_clip(nullptr);
+  if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
@@ -1224,6 +1274,8 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   // Premultiplied texels need no bleeding: a transparent one adds nothing when filtered.
   if (!form.premultiplied) bleed_edges(argb.get());
   d.opaque = fully_opaque(argb.get());
+  d.w = argb->w;
+  d.h = argb->h;
   d.visible = d.opaque ? SDL_Rect{0, 0, argb->w, argb->h} : visible_box(argb.get());
   if (d.opaque && form.software) {
     // Without alpha, in the target's own format, drawing it is a plain copy of rows. Opaque
@@ -1244,9 +1296,11 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   return d;
 }
 
-ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
+namespace {
+
+// A copy at its size made into what drawing takes: mirrored, coloured, cut to what shows.
+ScaledPicture finish_scaled(SurfacePtr scaled, const ScaledShape& shape) {
   ScaledPicture out;
-  SurfacePtr scaled = stretched(source, shape.w, shape.h, shape.crop);
   if (!scaled) return out;
   if (shape.flip) flip_rows(scaled.get());
   out.crop = {0, 0, shape.w, shape.h};
@@ -1287,6 +1341,116 @@ ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
   return out;
 }
 
+}  // namespace
+
+ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
+  return finish_scaled(stretched(source, shape.w, shape.h, shape.crop), shape);
+}
+
+DecodedCopies decode_scaled(const std::string& name, const std::string& path,
+                            const PictureForm& form, const ShapesFor& shapes_for) {
+  DecodedCopies made;
+  PngRows png(path);
+  const int w = png.width(), h = png.height();
+  // Left to the whole read: a file this reader does not take, a picture refused or reduced
+  // there, and art not premultiplied, whose edges are bled with both neighbouring rows.
+  if (!png.ok() || static_cast<long>(w) * h > Renderer::kMaxImagePixels ||
+      (form.max_w && w > form.max_w) || (form.max_h && h > form.max_h) || !form.premultiplied ||
+      !form.software || ImageStore::is_stored_name(name))
+    return made;
+  const std::size_t source_bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  std::vector<ScaledShape> shapes;
+  std::vector<SurfacePtr> outs;
+  std::vector<LinearRows> scalers;
+  bool opaque = !png.has_alpha();
+  // Whether any texel is translucent is known only once one is read: until then the rows are
+  // kept, on pages touched only as rows are written (a picture opaque throughout is left to the
+  // whole read).
+  SurfacePtr kept;
+  auto start = [&] {
+    shapes = shapes_for(w, h, opaque);
+    std::size_t bytes = 0, largest = 0;
+    for (const ScaledShape& shape : shapes) {
+      const std::size_t one =
+          static_cast<std::size_t>(shape.w) * static_cast<std::size_t>(shape.h) * 4;
+      bytes += one;
+      largest = std::max(largest, one);
+    }
+    // Made whole, the source and one copy at a time are held: copies larger together than that
+    // are made one after another from the source instead.
+    if (shapes.empty() || bytes > source_bytes + largest) return false;
+    const Uint32 format = opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    for (const ScaledShape& shape : shapes) {
+      outs.push_back(owned_surface(std::malloc(static_cast<std::size_t>(shape.w) * shape.h * 4),
+                                   shape.w, shape.h, format));
+      if (!outs.back()) return false;
+    }
+    for (const SurfacePtr& out : outs) scalers.emplace_back(w, h, out.get());
+    return true;
+  };
+  bool known = opaque;
+  if (known && !start()) return made;
+  std::vector<Uint32> row(static_cast<std::size_t>(w));
+  int y0 = -1, y1 = -1, x0 = w, x1 = -1;
+  for (int y = 0; y < h; ++y) {
+    if (!png.next(row.data())) return {};  // damaged: the whole read says how
+    if (png.has_alpha()) {
+      bool translucent = false;
+      for (int x = 0; x < w; ++x) {
+        Uint32& p = row[static_cast<std::size_t>(x)];
+        const Uint32 a = p >> 24;
+        if (a == 255) continue;
+        translucent = true;
+        if (!a) {
+          p = 0;
+          continue;
+        }
+        auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
+        p = a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
+      }
+      const auto seen = [](Uint32 p) { return (p >> 24) != 0; };
+      const auto first = std::find_if(row.begin(), row.end(), seen);
+      if (first != row.end()) {
+        if (y0 < 0) y0 = y;
+        y1 = y;
+        x0 = std::min(x0, static_cast<int>(first - row.begin()));
+        x1 = std::max(x1, static_cast<int>(std::find_if(row.rbegin(), row.rend(), seen).base() -
+                                           row.begin()) -
+                              1);
+      }
+      if (!known && translucent) {
+        known = true;
+        opaque = false;
+        if (!start()) return {};
+        for (int k = 0; k < y; ++k)
+          for (LinearRows& s : scalers)
+            s.add(reinterpret_cast<const Uint32*>(static_cast<Uint8*>(kept->pixels) +
+                                                  static_cast<std::size_t>(k) * kept->pitch));
+        kept.reset();
+      }
+    }
+    if (known) {
+      for (LinearRows& s : scalers) s.add(row.data());
+      continue;
+    }
+    if (!kept) kept = owned_surface(std::malloc(source_bytes), w, h, SDL_PIXELFORMAT_ARGB8888);
+    if (!kept) return {};
+    std::memcpy(static_cast<Uint8*>(kept->pixels) + static_cast<std::size_t>(y) * kept->pitch,
+                row.data(), static_cast<std::size_t>(w) * 4);
+  }
+  if (!known) return {};  // opaque throughout: its source is what it is drawn from
+  made.decoded.w = w;
+  made.decoded.h = h;
+  made.decoded.opaque = opaque;
+  made.decoded.visible = opaque   ? SDL_Rect{0, 0, w, h}
+                         : y0 < 0 ? SDL_Rect{0, 0, 0, 0}
+                                  : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    made.copies.push_back(finish_scaled(std::move(outs[i]), shapes[i]));
+  made.streamed = true;
+  return made;
+}
+
 PictureForm Renderer::form() const {
   return {m_software, m_comp != nullptr, m_max_texture_w, m_max_texture_h};
 }
@@ -1310,15 +1474,17 @@ Renderer::Sprite* Renderer::sprite(const std::string& name) {
 Renderer::Sprite* Renderer::install(const std::string& name, Decoded decoded) {
   Sprite& s = m_sprites[name];
   if (!decoded.note.empty()) report_missing(decoded.note);
-  if (!decoded.surface) {
+  // Without its source (made into copies as it was decoded) only on the software path.
+  if (!decoded.surface && (decoded.w <= 0 || !m_software)) {
     s.missing = true;
     return nullptr;
   }
   s.opaque = decoded.opaque;
   s.visible = decoded.visible;
-  s.w = decoded.surface->w;
-  s.h = decoded.surface->h;
+  s.w = decoded.surface ? decoded.surface->w : decoded.w;
+  s.h = decoded.surface ? decoded.surface->h : decoded.h;
   s.surface = std::move(decoded.surface);
+  if (!s.surface) return &s;
   if (!m_software) {
     // The GPU keeps its own copy; ours is not needed again.
     if (!full_texture(s)) {

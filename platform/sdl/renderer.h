@@ -37,7 +37,9 @@ struct PictureForm {
   int max_w = 0, max_h = 0;    // the largest texture (0: no bound)
 };
 struct Decoded {
-  std::shared_ptr<SDL_Surface> surface;  // null: not drawn (`note` says why)
+  // Null: not drawn (`note` says why), or made into copies without being kept (w above 0).
+  std::shared_ptr<SDL_Surface> surface;
+  int w = 0, h = 0;
   bool opaque = false;
   SDL_Rect visible{};  // the texels that are not fully transparent, as a box
   std::string note;    // a line for the debug log
@@ -56,6 +58,18 @@ struct ScaledPicture {
 };
 Decoded decode_picture(const std::string& name, const std::string& path, const PictureForm& form);
 ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape);
+// The copies a picture of that size and opacity is wanted at; none: its source is wanted.
+using ShapesFor = std::function<std::vector<ScaledShape>(int w, int h, bool opaque)>;
+struct DecodedCopies {
+  Decoded decoded;                    // its size, opacity and visible box; no surface
+  std::vector<ScaledPicture> copies;  // in the order of the shapes
+  bool streamed = false;  // else nothing was made: decode_picture and scale_picture are needed
+};
+// A large picture decoded a row at a time straight into its copies, as decode_picture then
+// scale_picture would make them, without its source ever being held whole. Only PNG files of the
+// common kinds, for compositing.
+DecodedCopies decode_scaled(const std::string& name, const std::string& path,
+                            const PictureForm& form, const ShapesFor& shapes_for);
 
 class Renderer {
  public:

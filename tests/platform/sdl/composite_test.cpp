@@ -48,6 +48,51 @@ TEST(Compositor, FillsCopyAndBlendAsPremultipliedOver) {
   EXPECT_TRUE(near(pixel(c.target.get(), 5, 20), {255, 255, 255}, 0));
 }
 
+SurfacePtr opaque_picture(int w, int h, Uint32 rgb) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+  SDL_FillRect(s.get(), nullptr, rgb);
+  return s;
+}
+
+// A copy under a blend may be merged with it: each pixel must still end up as the copy and then
+// each blend in turn would leave it, whatever lies partly on the copy, partly beside it, or on a
+// blend already made there. Exact values: the premultiplied blend rounds d * (255 - a) / 255.
+TEST(Compositor, BlendsOverACopyAsIfTheCopyWereMadeFirst) {
+  Canvas c(0x204060);
+  if (!c.comp) GTEST_SKIP() << "no compositor in this build";
+  SurfacePtr orange = opaque_picture(10, 10, 0xff8000);
+  SurfacePtr half = picture(10, 10, 0x80402010);
+  c.comp->draw(orange.get(), {0, 0, 10, 10}, {0, 0, 10, 10}, 0, {}, false, {});
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {5, 5, 10, 10}, 0, {}, false, {});
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {7, 7, 10, 10}, 0, {}, false, {});
+  // A fill reads what the copy left.
+  c.comp->fill({0, 0, 2, 2}, {0, 0, 255, 128});
+  // Cut by the clip, the copy stops at its edge.
+  const SDL_Rect clip{20, 0, 20, 40};
+  c.comp->set_clip(&clip);
+  c.comp->draw(orange.get(), {0, 0, 10, 10}, {15, 0, 10, 10}, 0, {}, false, {});
+  c.comp->set_clip(nullptr);
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {18, 5, 10, 10}, 0, {}, false, {});
+  c.comp->finish();
+  const struct {
+    int x, y;
+    Rgb expected;
+  } cases[] = {
+      {3, 3, {255, 128, 0}},   // the copy alone
+      {6, 6, {191, 96, 16}},   // one blend over the copy
+      {8, 8, {159, 80, 24}},   // a second blend over the first
+      {12, 6, {80, 64, 64}},   // a blend beside the copy
+      {16, 16, {80, 64, 64}},  // the second blend beside the copy
+      {1, 1, {127, 64, 128}},  // the fill over the copy
+      {17, 2, {32, 64, 96}},   // the copy's part outside the clip: untouched
+      {19, 6, {80, 64, 64}},   // a blend where the clip kept the copy out
+      {21, 6, {191, 96, 16}},  // and where it let it in
+      {30, 30, {32, 64, 96}},  // nothing drawn
+  };
+  for (const auto& k : cases)
+    EXPECT_TRUE(near(pixel(c.target.get(), k.x, k.y), k.expected, 0)) << k.x << "," << k.y;
+}
+
 TEST(Compositor, MirrorsScalesColoursAndClips) {
   Canvas c(0x000000);
   if (!c.comp) GTEST_SKIP() << "no compositor in this build";
@@ -230,6 +275,73 @@ TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeCha
     EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {255, 0, 0}, 0)) << size;
     EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0)) << size;
   }
+}
+
+// In the window a small picture drawn from its copy lets go of its source too, once frames have
+// gone by without needing it (the home screen's clouds keep it from ever sleeping); pressed to
+// another size, its copy stands in until a worker has decoded it again.
+TEST(RendererScenes, ASmallSourceIsLetGoAfterAWhileAndItsCopyStandsInWhenItChangesSize) {
+  test::TempAssets assets;
+  assets.solid("button", 64, 64, test::kGreen);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem at_rest = image("button", {8, 8, 20, 20});
+  r.draw({at_rest});
+  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({at_rest});
+  }
+  ASSERT_EQ(r.cached_scaled(), 1u);
+  EXPECT_EQ(r.held().sources, 64u * 64 * 4);
+  for (int i = 0; i < 40; ++i) r.draw({at_rest});
+  EXPECT_EQ(r.held().sources, 0u);
+  const DrawItem pressed = image("button", {9, 9, 18, 18});
+  r.draw({pressed});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 9, 9), {0, 255, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 26, 26), {0, 255, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 8, 8), {0, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {0, 0, 0}, 0));
+  for (int i = 0; i < 500 && r.held().sources == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({pressed});
+  }
+  EXPECT_EQ(r.held().sources, 64u * 64 * 4);
+}
+
+// A large picture made ready under the cover of a change is read straight into its copy: its
+// source is never held, not even for the frames of the change, and it draws as when decoded whole.
+TEST(RendererScenes, ALargePictureUnderTheCoverBecomesItsCopyWithoutItsSourceBeingHeld) {
+  test::TempAssets assets;
+  // 2.4 MB decoded: an empty sky, translucent hills, solid ground, as a landscape layer has.
+  assets.image("layer", 1024, 600, [](int x, int y) {
+    const auto shade = static_cast<Uint32>((x + y) & 255);
+    return y < 100 ? 0u : y < 300 ? 0x80004000u | shade << 16 : 0xff20c040u;
+  });
+  assets.solid("cover", 8, 8, test::kBlue);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem layer = image("layer", {4, 6, 51.2f, 30}), cover = image("cover", {0, 0, 64, 64});
+  r.set_scenes(0, -1);
+  r.draw({cover});
+  r.set_scenes(0, 1);
+  for (int i = 0; i < 500 && r.cached_scaled() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw({layer, cover});
+  }
+  ASSERT_EQ(r.cached_scaled(), 2u);
+  EXPECT_EQ(r.held().sources, 8u * 8 * 4);  // the cover's alone
+  r.set_scenes(1, -1);
+  r.draw({layer});
+  std::string error;
+  const SurfacePtr whole = render_items({layer}, 64, 64, assets.dir(), nullptr, {}, error);
+  ASSERT_TRUE(whole) << error;
+  int differ = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      differ += !near(pixel(screen.surface.get(), x, y), pixel(whole.get(), x, y), 0);
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 30, 30), {0x20, 0xc0, 0x40}, 0));
 }
 
 // Buttons dim all at once as a change of scene starts. A dimmed picture with no copy in that
