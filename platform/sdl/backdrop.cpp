@@ -1,6 +1,7 @@
 #include "platform/sdl/backdrop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -31,16 +32,36 @@ std::size_t Backdrop::first_difference(const std::vector<DrawItem>& a,
   return i;
 }
 
-Backdrop::Plan Backdrop::plan(const std::vector<DrawItem>& items, std::size_t changed_from) {
+Backdrop::Plan Backdrop::plan(const std::vector<DrawItem>& items, std::size_t changed_from,
+                              const Bounds& bounds, Vec2 screen) {
   Plan p;
   changed_from = std::min(changed_from, items.size());
   const std::size_t before = std::exchange(m_changed_from, changed_from);
-  const bool valid = m_pixels && !m_items.empty() && m_items.size() < items.size() &&
-                     first_difference(m_items, items) == m_items.size();
-  if (valid && changed_from <= m_items.size()) {
-    p.under = m_items.size();
+  const std::size_t held = m_pixels ? m_items.size() : 0;
+  const std::size_t same = held > 0 && held < items.size() ? first_difference(m_items, items) : 0;
+  if (same == held && held > 0 && changed_from <= held) {
+    p.under = held;
     p.restore = true;
     return p;
+  }
+  if (held > 0 && held < items.size() && changed_from <= held && bounds) {
+    // Where the items held differ from those now, as they were and as they are.
+    Rect area;
+    for (std::size_t i = same; i < held; ++i) {
+      if (m_items[i] == items[i]) continue;
+      for (const Rect& r : {bounds(m_items[i]), bounds(items[i])})
+        if (!r.empty()) area = area.empty() ? r : bounding(area, r);
+    }
+    area = overlap(area, {0, 0, screen.x, screen.y});
+    const float x0 = std::floor(area.x), y0 = std::floor(area.y);
+    area = {x0, y0, std::ceil(area.right()) - x0, std::ceil(area.bottom()) - y0};
+    if (!area.empty() && area.w * area.h <= kMendShare * screen.x * screen.y) {
+      p.under = held;
+      p.restore = true;
+      p.keep = true;
+      p.mend = area;
+      return p;
+    }
   }
   const std::size_t under = std::max(changed_from, before);
   // Nothing under the change, or nothing over it: nothing worth keeping.

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/render.h"
@@ -20,18 +21,29 @@ class Backdrop {
     std::size_t under = 0;  // the items under what changed
     bool restore = false;   // their pixels are kept: copied back, not drawn
     bool keep = false;      // else kept once drawn, for the frames after
+    // Restored, then these pixels drawn again from those items (a cloud's step under the
+    // fish) and kept anew; empty when nothing under them changed.
+    Rect mend;
   };
+  using Bounds = std::function<Rect(const DrawItem&)>;
+  // Beyond this share of the screen a change under the kept items is drawn whole instead.
+  static constexpr float kMendShare = 0.5f;
   // For a frame drawn whole: `items` now, `changed_from` the first that differs from the last
   // frame's. Kept pixels serve while the items they hold still begin the list and nothing under
   // them changed; when more lies under the change than they hold they are kept anew. A change
-  // lower down for a frame (a cloud's step under the fish) keeps them at the height the frame
-  // before changed from, so that the next frame finds them again.
-  Plan plan(const std::vector<DrawItem>& items, std::size_t changed_from);
+  // among the items they hold, within a small part of the `screen` (by `bounds`, where an item
+  // was and is), is mended; a larger one keeps them anew at the height the frame before changed
+  // from, so that the next frame finds them again.
+  Plan plan(const std::vector<DrawItem>& items, std::size_t changed_from, const Bounds& bounds,
+            Vec2 screen);
+  // A frame drawn in parts changed from `changed_from`: the height the next whole frame keeps
+  // at when something lower down changes in it.
+  void note(std::size_t changed_from) { m_changed_from = changed_from; }
   // Copies `screen`, which has the first `under` of `items` drawn and nothing else.
   void keep(const SDL_Surface* screen, const std::vector<DrawItem>& items, std::size_t under);
   // Puts the kept pixels back on `screen`; false (nothing done) if its size or format differs.
   bool restore(SDL_Surface* screen) const;
-  // Frees them (a frame drawn in parts, a new window surface).
+  // Frees them (the frame loop about to sleep, a new window surface).
   void drop();
   bool held() const { return m_pixels != nullptr; }
 

@@ -301,13 +301,15 @@ int run_window(Engine& engine, const WindowOptions& options) {
         if (!screen.on_surface()) {
           renderer.draw(list);
         } else if (areas.front() != Rect{0, 0, drawable.x, drawable.y}) {
-          // Kept only while whole frames follow one another (a change of scene).
-          backdrop.drop();
+          backdrop.note(changed_from);
           renderer.draw_areas(list, areas);
         } else {
-          const Backdrop::Plan plan = backdrop.plan(list, changed_from);
+          const Backdrop::Plan plan = backdrop.plan(
+              list, changed_from,
+              [&renderer](const DrawItem& item) { return renderer.bounds(item); }, drawable);
           Renderer::Under under;
           under.count = plan.under;
+          under.mend = plan.mend;
           under.restored = plan.restore && backdrop.restore(screen.surface());
           if (plan.keep)
             under.keep = [&] {

@@ -884,6 +884,11 @@ void Renderer::draw_frame(const std::vector<DrawItem>& items, const Under& under
   // Pixels still missing a picture would keep it missing.
   const bool keeping = !restored && under.keep && first < below && below < items.size();
   m_deferred = false;
+  if (restored && !under.mend.empty()) {
+    mend(items, below, under.mend, out_w, out_h);
+    if (m_comp) m_comp->finish();
+    if (under.keep && !m_deferred) under.keep();
+  }
   for (std::size_t i = first; i < items.size(); ++i) {
     if (keeping && i == below && !m_deferred) {
       if (m_comp) m_comp->finish();
@@ -894,6 +899,49 @@ void Renderer::draw_frame(const std::vector<DrawItem>& items, const Under& under
   if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
+}
+
+void Renderer::mend(const std::vector<DrawItem>& items, std::size_t count, const Rect& area,
+                    int out_w, int out_h) {
+  std::vector<Rect> reach;
+  reach.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) reach.push_back(bounds(items[i]));
+  std::vector<char> drawn(count, 0);
+  draw_area(items, reach, area, drawn, out_w, out_h);
+  m_in_area = false;
+  set_clip(nullptr);
+}
+
+void Renderer::draw_area(const std::vector<DrawItem>& items, const std::vector<Rect>& reach,
+                         const Rect& area, std::vector<char>& drawn, int out_w, int out_h) {
+  m_area = {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
+            static_cast<int>(area.h)};
+  if (m_area.w <= 0 || m_area.h <= 0) return;
+  m_in_area = true;
+  set_clip(&m_area);
+  const std::size_t count = reach.size();
+  // Only from the last item that hides the whole area.
+  std::size_t first = 0;
+  for (std::size_t i = count; i-- > 1;) {
+    if (reach[i].intersects(area) && covers(items[i], area)) {
+      first = i;
+      break;
+    }
+  }
+  if (count == 0 || !covers(items[first], area)) {
+    if (m_comp) {
+      m_comp->fill(m_area, {0, 0, 0, 255});
+    } else {
+      SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+      SDL_RenderFillRect(m_renderer, &m_area);
+    }
+  }
+  for (std::size_t i = first; i < count; ++i) {
+    if (!reach[i].intersects(area)) continue;
+    draw_visible(items[i], out_w, out_h);
+    drawn[i] = 1;
+  }
 }
 
 bool Renderer::covers_screen(const DrawItem& item) {
@@ -959,35 +1007,7 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
   reach.reserve(items.size());
   for (const DrawItem& item : items) reach.push_back(bounds(item));
   std::vector<char> drawn(items.size(), 0);
-  for (const Rect& area : areas) {
-    m_area = {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
-              static_cast<int>(area.h)};
-    if (m_area.w <= 0 || m_area.h <= 0) continue;
-    m_in_area = true;
-    set_clip(&m_area);
-    // Only from the last item that hides the whole area.
-    std::size_t first = 0;
-    for (std::size_t i = items.size(); i-- > 1;) {
-      if (reach[i].intersects(area) && covers(items[i], area)) {
-        first = i;
-        break;
-      }
-    }
-    if (items.empty() || !covers(items[first], area)) {
-      if (m_comp) {
-        m_comp->fill(m_area, {0, 0, 0, 255});
-      } else {
-        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderFillRect(m_renderer, &m_area);
-      }
-    }
-    for (std::size_t i = first; i < items.size(); ++i) {
-      if (!reach[i].intersects(area)) continue;
-      draw_visible(items[i], out_w, out_h);
-      drawn[i] = 1;
-    }
-  }
+  for (const Rect& area : areas) draw_area(items, reach, area, drawn, out_w, out_h);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (drawn[i]) continue;
     keep(items[i]);

@@ -111,6 +111,9 @@ class Renderer {
     // an item above hides the whole screen (nothing under it is drawn then), nor when one of
     // them waits for a worker to decode its picture.
     std::function<void()> keep;
+    // Restored, these pixels are drawn again from those items, and then kept (a change among
+    // them in a small part of the screen).
+    Rect mend;
   };
   void draw_layered(const std::vector<DrawItem>& items, const Under& under);
   // Draws on top of what is there, without clearing (overlays of the front end).
@@ -215,6 +218,14 @@ class Renderer {
   Sprite* with_source(const std::string& name);
   void start_frame();
   void draw_frame(const std::vector<DrawItem>& items, const Under& under);
+  // Draws the first `count` items again inside `area`, as draw_areas() does one area.
+  void mend(const std::vector<DrawItem>& items, std::size_t count, const Rect& area, int out_w,
+            int out_h);
+  // Clears `area` unless an item hides it, and draws back to front, clipped to it, the items
+  // (as many as `reach` holds, where each may touch) that reach into it, marking them `drawn`.
+  // Leaves the clip on the area.
+  void draw_area(const std::vector<DrawItem>& items, const std::vector<Rect>& reach,
+                 const Rect& area, std::vector<char>& drawn, int out_w, int out_h);
   SDL_Texture* full_texture(Sprite& sprite);
   const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip,
                                bool crop, std::uint32_t tint);

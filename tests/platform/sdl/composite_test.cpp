@@ -407,13 +407,25 @@ TEST(RendererScenes, AWholeFrameOverABackdropDrawsOnlyWhatLiesAboveIt) {
   EXPECT_TRUE(near(pixel(s, 15, 15), {90, 90, 90}, 0));
   EXPECT_TRUE(near(pixel(s, 2, 2), {90, 90, 90}, 0));
   EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // Restored and mended: only inside the mended part are the two drawn again, then kept.
+  Renderer::Under mended = restored;
+  mended.mend = {4, 4, 10, 10};
+  mended.keep = [&kept] { ++kept; };
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 90, 90, 90));
+  r.draw_layered(items, mended);
+  EXPECT_EQ(kept, 2);
+  EXPECT_TRUE(near(pixel(s, 5, 5), {0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixel(s, 12, 12), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(s, 15, 15), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 2, 2), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
   // A cover over everything: nothing under it is drawn, so nothing is kept, restored or not.
   std::vector<DrawItem> covered = items;
   covered.push_back(image("cover", {0, 0, 64, 64}));
   r.draw(covered);  // known to hide the screen once decoded
   r.draw_layered(covered, under);
-  r.draw_layered(covered, restored);
-  EXPECT_EQ(kept, 1);
+  r.draw_layered(covered, mended);
+  EXPECT_EQ(kept, 2);
   EXPECT_TRUE(near(pixel(s, 15, 15), {255, 255, 255}, 0));
 }
 
