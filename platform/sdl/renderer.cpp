@@ -1371,19 +1371,7 @@ DecodedCopies decode_scaled(const std::string& name, const std::string& path,
   for (int y = 0; y < h; ++y) {
     if (!png.next(row.data())) return {};  // damaged: the whole read says how
     if (png.has_alpha()) {
-      bool translucent = false;
-      for (int x = 0; x < w; ++x) {
-        Uint32& p = row[static_cast<std::size_t>(x)];
-        const Uint32 a = p >> 24;
-        if (a == 255) continue;
-        translucent = true;
-        if (!a) {
-          p = 0;
-          continue;
-        }
-        auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
-        p = a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
-      }
+      const bool translucent = premultiply_row(row.data(), w);
       const auto seen = [](Uint32 p) { return (p >> 24) != 0; };
       const auto first = std::find_if(row.begin(), row.end(), seen);
       if (first != row.end()) {
