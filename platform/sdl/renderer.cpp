@@ -846,8 +846,17 @@ void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead, bool kept)
 }
 
 void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
-  start_frame();
   m_offset = offset;
+  draw_frame(items, {});
+}
+
+void Renderer::draw_layered(const std::vector<DrawItem>& items, const Under& under) {
+  m_offset = {};
+  draw_frame(items, under);
+}
+
+void Renderer::draw_frame(const std::vector<DrawItem>& items, const Under& under) {
+  start_frame();
   // What lies under the last full-screen opaque item (the cover of a change of scene) is hidden:
   // not drawn, but made ready off the frame loop.
   std::size_t first = 0;
@@ -857,12 +866,15 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
       break;
     }
   }
+  const std::size_t below = std::min(under.count, items.size());
+  const bool restored = under.restored && first <= below;
+  if (restored) first = below;
   for (std::size_t i = 0; i < first; ++i) {
     keep(items[i]);
-    prepare(items[i], true);
+    if (!restored) prepare(items[i], true);
   }
   // A full-screen opaque backdrop hides whatever a clear would leave.
-  if (items.empty() || !covers_screen(items[first])) {
+  if (!restored && (items.empty() || !covers_screen(items[first]))) {
     int w = 0, h = 0;
     if (m_comp && SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0) {
       m_comp->set_clip(nullptr);
@@ -874,7 +886,17 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
   }
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
-  for (std::size_t i = first; i < items.size(); ++i) draw_visible(items[i], out_w, out_h);
+  // Pixels still missing a picture would keep it missing.
+  const bool keeping = !restored && under.keep && first < below && below < items.size();
+  m_deferred = false;
+  for (std::size_t i = first; i < items.size(); ++i) {
+    if (keeping && i == below && !m_deferred) {
+      if (m_comp) m_comp->finish();
+      under.keep();
+    }
+    draw_visible(items[i], out_w, out_h);
+  }
+  if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
@@ -903,6 +925,7 @@ void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
   for (const DrawItem& item : items) draw_visible(item, out_w, out_h);
+  if (m_comp) m_comp->finish();
 }
 
 void Renderer::draw_visible(const DrawItem& item, int out_w, int out_h) {
@@ -980,6 +1003,7 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
   }
   m_in_area = false;
   set_clip(nullptr);
+  if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
@@ -1512,6 +1536,7 @@ void Renderer::draw_image(const DrawItem& item) {
   const bool faint = item.color.a < 0.5f || (m_options.copies_off_loop && m_drawn > 1);
   if (faint && m_prep && !m_sprites.count(item.sprite)) {
     prepare(item, true);
+    m_deferred = true;
     return;
   }
   if (m_shown >= 0) {

@@ -101,6 +101,18 @@ class Renderer {
 
   // Clears the target and draws the items back to front, all moved by `offset` pixels.
   void draw(const std::vector<DrawItem>& items, Vec2 offset = {});
+  // What a whole frame may take from the pixels of an earlier one (the window's Backdrop): its
+  // first `count` items are the same as when those pixels were kept.
+  struct Under {
+    std::size_t count = 0;
+    // Their pixels are on the target already: not drawn again, though still in use.
+    bool restored = false;
+    // Else called once they are drawn and before the rest, to keep their pixels; not called when
+    // an item above hides the whole screen (nothing under it is drawn then), nor when one of
+    // them waits for a worker to decode its picture.
+    std::function<void()> keep;
+  };
+  void draw_layered(const std::vector<DrawItem>& items, const Under& under);
   // Draws on top of what is there, without clearing (overlays of the front end).
   void draw_over(const std::vector<DrawItem>& items, Vec2 offset = {});
   // Draws again only inside `areas` (whole pixels, not overlapping, as RedrawTracker gives
@@ -202,6 +214,7 @@ class Renderer {
   // The sprite with its decoded source, decoding it again if it was let go.
   Sprite* with_source(const std::string& name);
   void start_frame();
+  void draw_frame(const std::vector<DrawItem>& items, const Under& under);
   SDL_Texture* full_texture(Sprite& sprite);
   const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip,
                                bool crop, std::uint32_t tint);
@@ -285,6 +298,7 @@ class Renderer {
   int m_shown = -1, m_coming = -1;
   // The scene changed: in this many frames, let go of what that frame does not draw.
   int m_sweep_in = 0;
+  bool m_deferred = false;         // this frame left a picture out until a worker has decoded it
   std::uint64_t m_let_go_at = 0;   // the frame drawn when let_go() last swept
   std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
   // Copies asked of the workers and not answered yet: a frame does not ask again for one under

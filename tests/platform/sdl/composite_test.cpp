@@ -49,6 +49,51 @@ TEST(Compositor, FillsCopyAndBlendAsPremultipliedOver) {
   EXPECT_TRUE(near(pixel(c.target.get(), 5, 20), {255, 255, 255}, 0));
 }
 
+SurfacePtr opaque_picture(int w, int h, Uint32 rgb) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+  SDL_FillRect(s.get(), nullptr, rgb);
+  return s;
+}
+
+// A copy under a blend may be merged with it: each pixel must still end up as the copy and then
+// each blend in turn would leave it, whatever lies partly on the copy, partly beside it, or on a
+// blend already made there. Exact values: the premultiplied blend rounds d * (255 - a) / 255.
+TEST(Compositor, BlendsOverACopyAsIfTheCopyWereMadeFirst) {
+  Canvas c(0x204060);
+  if (!c.comp) GTEST_SKIP() << "no compositor in this build";
+  SurfacePtr orange = opaque_picture(10, 10, 0xff8000);
+  SurfacePtr half = picture(10, 10, 0x80402010);
+  c.comp->draw(orange.get(), {0, 0, 10, 10}, {0, 0, 10, 10}, 0, {}, false, {});
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {5, 5, 10, 10}, 0, {}, false, {});
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {7, 7, 10, 10}, 0, {}, false, {});
+  // A fill reads what the copy left.
+  c.comp->fill({0, 0, 2, 2}, {0, 0, 255, 128});
+  // Cut by the clip, the copy stops at its edge.
+  const SDL_Rect clip{20, 0, 20, 40};
+  c.comp->set_clip(&clip);
+  c.comp->draw(orange.get(), {0, 0, 10, 10}, {15, 0, 10, 10}, 0, {}, false, {});
+  c.comp->set_clip(nullptr);
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {18, 5, 10, 10}, 0, {}, false, {});
+  c.comp->finish();
+  const struct {
+    int x, y;
+    Rgb expected;
+  } cases[] = {
+      {3, 3, {255, 128, 0}},   // the copy alone
+      {6, 6, {191, 96, 16}},   // one blend over the copy
+      {8, 8, {159, 80, 24}},   // a second blend over the first
+      {12, 6, {80, 64, 64}},   // a blend beside the copy
+      {16, 16, {80, 64, 64}},  // the second blend beside the copy
+      {1, 1, {127, 64, 128}},  // the fill over the copy
+      {17, 2, {32, 64, 96}},   // the copy's part outside the clip: untouched
+      {19, 6, {80, 64, 64}},   // a blend where the clip kept the copy out
+      {21, 6, {191, 96, 16}},  // and where it let it in
+      {30, 30, {32, 64, 96}},  // nothing drawn
+  };
+  for (const auto& k : cases)
+    EXPECT_TRUE(near(pixel(c.target.get(), k.x, k.y), k.expected, 0)) << k.x << "," << k.y;
+}
+
 TEST(Compositor, MirrorsScalesColoursAndClips) {
   Canvas c(0x000000);
   if (!c.comp) GTEST_SKIP() << "no compositor in this build";
@@ -321,6 +366,78 @@ TEST(RendererScenes, ADimmedPictureIsDrawnFromItsPlainCopyUntilItsOwnIsMade) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {76, 0, 0}, 2));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {76, 0, 0}, 2));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0));
+}
+
+// A whole frame over kept pixels: what lies under the change is either drawn and handed over to be
+// kept, before what lies above it, or taken as already there and not drawn at all.
+TEST(RendererScenes, AWholeFrameOverABackdropDrawsOnlyWhatLiesAboveIt) {
+  test::TempAssets assets;
+  assets.solid("land", 8, 8, test::kBlue);
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("green", 8, 8, test::kGreen);
+  assets.solid("cover", 8, 8, test::kWhite);
+  test::Target screen(64, 64, assets.dir());
+  Renderer& r = *screen.renderer;
+  SDL_Surface* s = screen.surface.get();
+  const std::vector<DrawItem> items = {image("land", {0, 0, 64, 64}), image("red", {8, 8, 20, 20}),
+                                       image("green", {30, 30, 20, 20})};
+  int kept = 0;
+  test::Rgb under_green, red_at_keep;
+  Renderer::Under under;
+  under.count = 2;
+  under.keep = [&] {
+    ++kept;
+    under_green = pixel(s, 40, 40);
+    red_at_keep = pixel(s, 15, 15);
+  };
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(near(under_green, {0, 0, 255}, 0));
+  EXPECT_TRUE(near(red_at_keep, {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // Restored: the two under the change are not drawn again, not even cleared over.
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 90, 90, 90));
+  Renderer::Under restored;
+  restored.count = 2;
+  restored.restored = true;
+  r.draw_layered(items, restored);
+  EXPECT_TRUE(near(pixel(s, 15, 15), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 2, 2), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // A cover over everything: nothing under it is drawn, so nothing is kept, restored or not.
+  std::vector<DrawItem> covered = items;
+  covered.push_back(image("cover", {0, 0, 64, 64}));
+  r.draw(covered);  // known to hide the screen once decoded
+  r.draw_layered(covered, under);
+  r.draw_layered(covered, restored);
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(near(pixel(s, 15, 15), {255, 255, 255}, 0));
+}
+
+// In the window a picture new after the first frame shows once a worker has decoded it; pixels
+// kept without it would keep it missing, so they are not kept in that frame.
+TEST(RendererScenes, NothingIsKeptWhileAPictureUnderTheChangeWaitsForAWorker) {
+  test::TempAssets assets;
+  assets.solid("land", 8, 8, test::kBlue);
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("green", 8, 8, test::kGreen);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem land = image("land", {0, 0, 64, 64}), green = image("green", {30, 30, 20, 20});
+  r.draw({land, green});
+  int kept = 0;
+  Renderer::Under under;
+  under.count = 2;
+  under.keep = [&kept] { ++kept; };
+  const std::vector<DrawItem> items = {land, image("red", {8, 8, 20, 20}), green};
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 0);
+  for (int i = 0; i < 500 && r.preparing(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw(items);
+  }
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 1);
 }
 
 // A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to
