@@ -705,6 +705,7 @@ void Renderer::sweep() {
 #ifdef __GLIBC__
   // What the heap kept of the old scene's smaller pictures goes back to the system too.
   malloc_trim(0);
+  m_untrimmed = 0;
 #endif
 }
 
@@ -729,26 +730,30 @@ void Renderer::start_frame() {
   m_names_now.clear();
   m_sizes_now.clear();
   if (!m_software) return;
-  [[maybe_unused]] bool released = false;
   for (auto& [name, s] : m_sprites) {
     if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name)) continue;
     // A small source goes too in the window, once a while has passed without a frame needing it
     // (a button, a cloud, an icon drawn from its copy): the home screen never sleeps long enough
     // for let_go(), and together they are megabytes. Should its size change, the copy stands in
     // while a worker decodes it again.
-    if (static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
-            kKeptSourceBytes &&
-        (!m_options.copies_off_loop || m_drawn - s.used <= kSettleFrames))
-      continue;
+    const std::size_t bytes =
+        static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h);
+    const bool small = bytes < kKeptSourceBytes;
+    if (small && (!m_options.copies_off_loop || m_drawn - s.used <= kSettleFrames)) continue;
     // In the window, kept until a copy can stand in for it, rather than decoded on the loop again.
     if (m_options.copies_off_loop && !has_copy(name)) continue;
+    // A large one has pages of its own in the window, which go back with it.
+    if (small) m_untrimmed += bytes;
     s.surface.reset();
     destroy_texture(s.texture);
-    released = true;
   }
 #ifdef __GLIBC__
-  // Small ones lie among the heap's other blocks, which keeps their pages unless asked.
-  if (released) malloc_trim(0);
+  // Small ones lie among the heap's other blocks, which keeps their pages unless asked; asked once
+  // a quarter of a megabyte has gone, a trim costing a fraction of a millisecond.
+  if (m_untrimmed >= kTrimBytes) {
+    malloc_trim(0);
+    m_untrimmed = 0;
+  }
 #endif
 }
 
@@ -1415,19 +1420,7 @@ DecodedCopies decode_scaled(const std::string& name, const std::string& path,
   for (int y = 0; y < h; ++y) {
     if (!png.next(row.data())) return {};  // damaged: the whole read says how
     if (png.has_alpha()) {
-      bool translucent = false;
-      for (int x = 0; x < w; ++x) {
-        Uint32& p = row[static_cast<std::size_t>(x)];
-        const Uint32 a = p >> 24;
-        if (a == 255) continue;
-        translucent = true;
-        if (!a) {
-          p = 0;
-          continue;
-        }
-        auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
-        p = a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
-      }
+      const bool translucent = premultiply_row(row.data(), w);
       const auto seen = [](Uint32 p) { return (p >> 24) != 0; };
       const auto first = std::find_if(row.begin(), row.end(), seen);
       if (first != row.end()) {

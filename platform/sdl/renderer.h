@@ -326,6 +326,9 @@ class Renderer {
   static constexpr std::size_t kTextsAhead = 64;
   void sweep();
   static constexpr std::uint64_t kSettleFrames = 30;
+  // Bytes of sources let go since the heap last gave its free pages back.
+  std::size_t m_untrimmed = 0;
+  static constexpr std::size_t kTrimBytes = 256u << 10;
 };
 
 // The pixel an 0..1 colour channel becomes.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -206,6 +207,20 @@ TEST_F(CoveredScene, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
   EXPECT_EQ(r.cached_scaled(), 1u);
 }
 
+// Draws `items` frame after frame until `done` (five seconds at most): the workers at their pace.
+void draw_until(Renderer& r, const std::vector<DrawItem>& items,
+                const std::function<bool()>& done) {
+  r.draw(items);
+  for (int i = 0; i < 500 && !done(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw(items);
+  }
+}
+// Until a worker has made the item's copy.
+void draw_until_copied(Renderer& r, const DrawItem& item) {
+  draw_until(r, {item}, [&r] { return !r.preparing() && r.cached_scaled() > 0; });
+}
+
 // In the window a frame never waits for a scaled copy: the first is drawn from the source, and
 // the copy made on a worker draws the same from then on.
 TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
@@ -262,11 +277,7 @@ TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeCha
   Renderer& r = *screen.renderer;
   r.set_scenes(0, -1);
   const DrawItem at_rest = image("wide", {8, 8, 20, 20});
-  r.draw({at_rest});
-  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({at_rest});
-  }
+  draw_until_copied(r, at_rest);
   ASSERT_EQ(r.cached_scaled(), 1u);
   std::filesystem::remove(assets.path() / "images" / "wide.png");
   for (const float size : {21.f, 22.f, 21.f}) {
@@ -287,11 +298,7 @@ TEST(RendererScenes, ASmallSourceIsLetGoAfterAWhileAndItsCopyStandsInWhenItChang
   Renderer& r = *screen.renderer;
   r.set_scenes(0, -1);
   const DrawItem at_rest = image("button", {8, 8, 20, 20});
-  r.draw({at_rest});
-  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({at_rest});
-  }
+  draw_until_copied(r, at_rest);
   ASSERT_EQ(r.cached_scaled(), 1u);
   EXPECT_EQ(r.held().sources, 64u * 64 * 4);
   for (int i = 0; i < 40; ++i) r.draw({at_rest});
@@ -302,10 +309,7 @@ TEST(RendererScenes, ASmallSourceIsLetGoAfterAWhileAndItsCopyStandsInWhenItChang
   EXPECT_TRUE(near(pixel(screen.surface.get(), 26, 26), {0, 255, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 8, 8), {0, 0, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {0, 0, 0}, 0));
-  for (int i = 0; i < 500 && r.held().sources == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({pressed});
-  }
+  draw_until(r, {pressed}, [&r] { return r.held().sources > 0; });
   EXPECT_EQ(r.held().sources, 64u * 64 * 4);
 }
 
@@ -325,10 +329,7 @@ TEST(RendererScenes, ALargePictureUnderTheCoverBecomesItsCopyWithoutItsSourceBei
   r.set_scenes(0, -1);
   r.draw({cover});
   r.set_scenes(0, 1);
-  for (int i = 0; i < 500 && r.cached_scaled() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({layer, cover});
-  }
+  draw_until(r, {layer, cover}, [&r] { return r.cached_scaled() == 2; });
   ASSERT_EQ(r.cached_scaled(), 2u);
   EXPECT_EQ(r.held().sources, 8u * 8 * 4);  // the cover's alone
   r.set_scenes(1, -1);
@@ -355,11 +356,7 @@ TEST(RendererScenes, ADimmedPictureIsDrawnFromItsPlainCopyUntilItsOwnIsMade) {
   Renderer& r = *screen.renderer;
   r.set_scenes(0, -1);
   const DrawItem plain = image("button", {8, 8, 20, 20});
-  r.draw({plain});
-  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({plain});
-  }
+  draw_until_copied(r, plain);
   ASSERT_EQ(r.cached_scaled(), 1u);
   std::filesystem::remove(assets.path() / "images" / "button.png");
   DrawItem dimmed = plain;
