@@ -6,21 +6,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(NUMBLOOM_PIXMAN) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define NUMBLOOM_AVX2_BLEND 1
+#endif
 
 namespace nb::sdl {
 
-void premultiply(SDL_Surface* s) {
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      const Uint32 p = row[x], a = p >> 24;
-      if (a == 255) continue;
-      auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
-      row[x] =
-          a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
-    }
+bool premultiply_row(Uint32* row, int n) {
+  bool translucent = false;
+  for (int x = 0; x < n; ++x) {
+    const Uint32 p = row[x], a = p >> 24;
+    if (a == 255) continue;
+    translucent = true;
+    auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
+    row[x] =
+        a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
   }
+  return translucent;
+}
+
+void premultiply(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y)
+    premultiply_row(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), s->w);
 }
 
 #ifndef NUMBLOOM_PIXMAN
@@ -75,15 +87,111 @@ pixman_fixed_t fixed(double v) {
   return pixman_double_to_fixed(v);
 }
 
+// Premultiplied `src` over `dst` with the library's arithmetic: d * (255 - sa) / 255 rounded,
+// plus s, each channel saturated.
+inline Uint32 over_pixel(Uint32 s, Uint32 d) {
+  const Uint32 keep = 255 - (s >> 24);
+  Uint32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const Uint32 t = ((d >> shift) & 0xff) * keep + 0x80;
+    const Uint32 c = ((t + (t >> 8)) >> 8) + ((s >> shift) & 0xff);
+    out |= std::min<Uint32>(c, 255) << shift;
+  }
+  return out;
+}
+
+// `src` over `under`, into `dst`; `under` may be `dst` itself. Pitches in bytes.
+struct Rows {
+  const Uint8* src;
+  int src_pitch;
+  const Uint8* under;
+  int under_pitch;
+  Uint8* dst;
+  int dst_pitch;
+  int w, h;
+};
+using BlendRows = void (*)(const Rows& rows);
+
+#ifdef NUMBLOOM_AVX2_BLEND
+// Each 16-bit channel of `d16` times (255 - its pixel's alpha in `s16`), divided by 255 rounded.
+__attribute__((target("avx2"), always_inline)) inline __m256i times_inverse_alpha(__m256i d16,
+                                                                                  __m256i s16) {
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+  const __m256i t =
+      _mm256_adds_epu16(_mm256_mullo_epi16(d16, _mm256_xor_si256(a, _mm256_set1_epi16(0x00ff))),
+                        _mm256_set1_epi16(0x0080));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
+}
+
+// Eight pixels at a time, runs wholly clear or wholly opaque taken as they are.
+__attribute__((target("avx2"))) void over_rows_avx2(const Rows& r) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha_bits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const bool in_place = r.under == r.dst && r.under_pitch == r.dst_pitch;
+  for (int y = 0; y < r.h; ++y) {
+    const auto* s = reinterpret_cast<const Uint32*>(r.src + std::ptrdiff_t{y} * r.src_pitch);
+    const auto* u = reinterpret_cast<const Uint32*>(r.under + std::ptrdiff_t{y} * r.under_pitch);
+    auto* d = reinterpret_cast<Uint32*>(r.dst + std::ptrdiff_t{y} * r.dst_pitch);
+    int x = 0;
+    for (; x + 8 <= r.w; x += 8) {
+      auto* out = reinterpret_cast<__m256i*>(d + x);
+      const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+      if (_mm256_testz_si256(sv, sv)) {
+        if (!in_place)
+          _mm256_storeu_si256(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + x)));
+        continue;
+      }
+      if (_mm256_testc_si256(sv, alpha_bits)) {
+        _mm256_storeu_si256(out, sv);
+        continue;
+      }
+      const __m256i uv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + x));
+      const __m256i lo =
+          times_inverse_alpha(_mm256_unpacklo_epi8(uv, zero), _mm256_unpacklo_epi8(sv, zero));
+      const __m256i hi =
+          times_inverse_alpha(_mm256_unpackhi_epi8(uv, zero), _mm256_unpackhi_epi8(sv, zero));
+      _mm256_storeu_si256(out, _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), sv));
+    }
+    for (; x < r.w; ++x) d[x] = s[x] ? over_pixel(s[x], u[x]) : u[x];
+  }
+}
+#endif
+
+// Null where the library's own loops serve as well.
+BlendRows blend_rows() {
+#ifdef NUMBLOOM_AVX2_BLEND
+  if (__builtin_cpu_supports("avx2")) return over_rows_avx2;
+#endif
+  return nullptr;
+}
+
 class PixmanCompositor final : public Compositor {
  public:
   PixmanCompositor(SDL_Surface* target, pixman_format_code_t format)
-      : m_w(target->w), m_h(target->h) {
+      : m_w(target->w),
+        m_h(target->h),
+        m_pixels(static_cast<Uint8*>(target->pixels)),
+        m_pitch(target->pitch) {
+    // Opaque pictures copy to such a target bit for bit, so a copy may wait for the blend.
+    if (format == PIXMAN_x8r8g8b8) m_blend = blend_rows();
+    pixman_region32_init(&m_deferred);
     m_dst.reset(pixman_image_create_bits(format, m_w, m_h, static_cast<uint32_t*>(target->pixels),
                                          target->pitch));
     m_clip = {0, 0, m_w, m_h};
   }
+  ~PixmanCompositor() override { pixman_region32_fini(&m_deferred); }
   bool ok() const { return m_dst != nullptr; }
+
+  void finish() override {
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&m_deferred, &n);
+    for (int i = 0; i < n; ++i) {
+      const pixman_box32_t& b = boxes[i];
+      const std::size_t bytes = static_cast<std::size_t>(b.x2 - b.x1) * 4;
+      for (int y = b.y1; y < b.y2; ++y) std::memcpy(target_at(b.x1, y), copied_at(b.x1, y), bytes);
+    }
+    pixman_region32_clear(&m_deferred);
+  }
 
   void set_clip(const SDL_Rect* clip) override {
     const SDL_Rect whole{0, 0, m_w, m_h};
@@ -103,6 +211,7 @@ class PixmanCompositor final : public Compositor {
   void fill(const SDL_Rect& rect, Rgba8 colour) override {
     SDL_Rect r;
     if (colour.a == 0 || !SDL_IntersectRect(&rect, &m_clip, &r)) return;
+    finish();
     const pixman_color_t c = premultiplied(colour);
     const pixman_box32_t box{r.x, r.y, r.x + r.w, r.y + r.h};
     pixman_image_fill_boxes(colour.a == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, m_dst.get(), &c, 1,
@@ -111,6 +220,7 @@ class PixmanCompositor final : public Compositor {
 
   void fill_quad(const SDL_FPoint corners[4], Rgba8 colour) override {
     if (colour.a == 0 || m_clip.w <= 0) return;
+    finish();
     Image src = solid_image(premultiplied(colour));
     auto point = [&](int i) {
       return pixman_point_fixed_t{fixed(corners[i].x), fixed(corners[i].y)};
@@ -126,6 +236,24 @@ class PixmanCompositor final : public Compositor {
     if (from.w <= 0 || from.h <= 0 || !(to.w > 0) || !(to.h > 0) || colour.a == 0 || m_clip.w <= 0)
       return;
     const bool opaque = solid || picture->format->format != SDL_PIXELFORMAT_ARGB8888;
+    // Within a pixel of its own size (the pieces of a drifting tile layer), a part is copied to
+    // the nearest whole pixel, as filtering would hardly change it and costs many times more.
+    const bool straight =
+        degrees == 0 && !mirror && std::abs(to.w - from.w) < 1 && std::abs(to.h - from.h) < 1;
+    if (straight && m_blend && colour.white() && colour.a == 255) {
+      const SDL_Rect at{static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)),
+                        from.w, from.h};
+      SDL_Rect box;
+      if (!SDL_IntersectRect(&at, &m_clip, &box)) return;
+      const Uint8* texels = static_cast<const Uint8*>(picture->pixels) +
+                            (from.y + box.y - at.y) * picture->pitch + (from.x + box.x - at.x) * 4;
+      if (opaque)
+        defer(texels, picture->pitch, box);
+      else
+        blend(texels, picture->pitch, box);
+      return;
+    }
+    finish();
     // The part drawn is an image of its own, so filtering never reaches the texels beside it.
     Image src(
         pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, from.w, from.h,
@@ -135,10 +263,6 @@ class PixmanCompositor final : public Compositor {
     if (!src) return;
 
     SDL_Rect box;
-    // Within a pixel of its own size (the pieces of a drifting tile layer), a part is copied to
-    // the nearest whole pixel, as filtering would hardly change it and costs many times more.
-    const bool straight =
-        degrees == 0 && !mirror && std::abs(to.w - from.w) < 1 && std::abs(to.h - from.h) < 1;
     if (straight) {
       const SDL_Rect at{static_cast<int>(std::lround(to.x)), static_cast<int>(std::lround(to.y)),
                         from.w, from.h};
@@ -289,7 +413,67 @@ class PixmanCompositor final : public Compositor {
 
   void trim() override { std::vector<uint32_t>().swap(m_scratch); }
 
+  Uint8* target_at(int x, int y) const { return m_pixels + std::ptrdiff_t{y} * m_pitch + x * 4; }
+  const Uint8* copied_at(int x, int y) const {
+    return m_copied + std::ptrdiff_t{y - m_copied_y} * m_copied_pitch + (x - m_copied_x) * 4;
+  }
+
+  // An opaque copy into `box` (whole pixels inside the target) from `texels`, its first texel:
+  // made only when something else needs the target's pixels. A blend that follows reads the
+  // copy's texels in place of the target's, and the target's pixels are written once, not twice.
+  void defer(const Uint8* texels, int pitch, const SDL_Rect& box) {
+    finish();
+    m_copied = texels;
+    m_copied_pitch = pitch;
+    m_copied_x = box.x;
+    m_copied_y = box.y;
+    pixman_box32_t whole{box.x, box.y, box.x + box.w, box.y + box.h};
+    pixman_region32_reset(&m_deferred, &whole);
+  }
+
+  // Premultiplied `texels` (the first for `box`) over the target in `box`.
+  void blend(const Uint8* texels, int pitch, const SDL_Rect& box) {
+    auto rows = [&](const pixman_box32_t& b, bool over_copy) {
+      const int w = b.x2 - b.x1, h = b.y2 - b.y1;
+      if (w <= 0 || h <= 0) return;
+      const Uint8* src = texels + std::ptrdiff_t{b.y1 - box.y} * pitch + (b.x1 - box.x) * 4;
+      Uint8* dst = target_at(b.x1, b.y1);
+      m_blend({src, pitch, over_copy ? copied_at(b.x1, b.y1) : dst,
+               over_copy ? m_copied_pitch : m_pitch, dst, m_pitch, w, h});
+    };
+    const pixman_box32_t whole{box.x, box.y, box.x + box.w, box.y + box.h};
+    if (!pixman_region32_not_empty(&m_deferred) ||
+        pixman_region32_contains_rectangle(&m_deferred, &whole) == PIXMAN_REGION_OUT) {
+      rows(whole, false);
+      return;
+    }
+    pixman_region32_t area, over_copy, rest;
+    pixman_region32_init_rect(&area, box.x, box.y, static_cast<unsigned>(box.w),
+                              static_cast<unsigned>(box.h));
+    pixman_region32_init(&over_copy);
+    pixman_region32_init(&rest);
+    pixman_region32_intersect(&over_copy, &area, &m_deferred);
+    pixman_region32_subtract(&rest, &area, &m_deferred);
+    pixman_region32_subtract(&m_deferred, &m_deferred, &area);
+    int n = 0;
+    const pixman_box32_t* boxes = pixman_region32_rectangles(&over_copy, &n);
+    for (int i = 0; i < n; ++i) rows(boxes[i], true);
+    boxes = pixman_region32_rectangles(&rest, &n);
+    for (int i = 0; i < n; ++i) rows(boxes[i], false);
+    pixman_region32_fini(&area);
+    pixman_region32_fini(&over_copy);
+    pixman_region32_fini(&rest);
+  }
+
   int m_w, m_h;
+  Uint8* m_pixels;
+  int m_pitch;
+  BlendRows m_blend = nullptr;  // null: every operation goes through the library at once
+  // The opaque copy not made yet: its texels, for the target's pixel (m_copied_x, m_copied_y),
+  // and the pixels still waiting for it.
+  const Uint8* m_copied = nullptr;
+  int m_copied_pitch = 0, m_copied_x = 0, m_copied_y = 0;
+  pixman_region32_t m_deferred;
   Image m_dst;
   std::vector<uint32_t> m_scratch;  // a scaled copy about to be turned
   SDL_Rect m_clip;

@@ -43,14 +43,19 @@ class Compositor {
   // (target pixels), mirrored left to right if asked, multiplied by `colour` (alpha included).
   // Whole-pixel copies at their own size take the fast straight path; `solid` says the part has
   // no transparent texel, so it is copied rather than blended.
-  // Lets go of working memory (after a change of scene).
-  virtual void trim() = 0;
   virtual void draw(SDL_Surface* picture, const SDL_Rect& from, const SDL_FRect& to, double degrees,
                     SDL_FPoint pivot, bool mirror, Rgba8 colour, bool solid = false) = 0;
+  // Everything asked so far is in the target's pixels: an opaque copy may wait to be merged with
+  // a blend over it. Before anything else reads or writes the target.
+  virtual void finish() = 0;
+  // Lets go of working memory (after a change of scene).
+  virtual void trim() = 0;
 };
 
 // Multiplies colour by alpha in place, on an ARGB8888 surface.
 void premultiply(SDL_Surface* argb);
+// The same for `n` texels of a row; true when any of them is not opaque.
+bool premultiply_row(Uint32* argb, int n);
 
 // A premultiplied ARGB picture mirrored left to right if asked, then turned by `degrees`
 // clockwise about its centre, filtered, on a canvas just large enough to hold it with the

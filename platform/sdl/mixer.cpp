@@ -11,12 +11,12 @@ namespace nb::sdl {
 
 // Sounds decoded ahead of need on a thread of their own, which sleeps while there is nothing to
 // do. The frame loop takes what is done; a sound it needs that is still being decoded it waits
-// for, and one still in the queue it decodes itself.
+// for, and one still in the queue it decodes itself, unless it waits for it off the loop.
 class MixerAudio::Loader {
  public:
   // SDL keeps an error text per thread, freed only for threads it started itself.
-  Loader()
-      : m_thread([this] {
+  explicit Loader(std::function<void()> done)
+      : m_done_call(std::move(done)), m_thread([this] {
           work();
           SDL_TLSCleanup();
         }) {}
@@ -72,6 +72,12 @@ class MixerAudio::Loader {
     return m_asked.size() == m_done.size();
   }
 
+  // Queued, being decoded, or done and not yet taken.
+  bool asked(const std::string& asset) {
+    std::lock_guard lock(m_mutex);
+    return m_asked.count(asset) > 0;
+  }
+
  private:
   void work() {
     for (;;) {
@@ -86,6 +92,7 @@ class MixerAudio::Loader {
       m_done.emplace_back(std::move(asset), c);
       lock.unlock();
       m_finished.notify_all();
+      if (m_done_call) m_done_call();
     }
   }
 
@@ -95,7 +102,8 @@ class MixerAudio::Loader {
   std::vector<std::pair<std::string, Mix_Chunk*>> m_done;
   std::set<std::string> m_asked;  // queued, being decoded or done, and not yet taken
   bool m_stop = false;
-  std::thread m_thread;
+  std::function<void()> m_done_call;
+  std::thread m_thread;  // last: it starts when constructed, with the rest in place
 };
 
 MixerAudio::MixerAudio(std::string assets_dir, std::function<void(std::string_view)> log)
@@ -160,6 +168,11 @@ void MixerAudio::configure() {
   apply_sound_volumes();
 }
 
+void MixerAudio::decode_off_loop(std::function<void()> wake) {
+  m_off_loop = true;
+  m_wake = std::move(wake);
+}
+
 std::string MixerAudio::path_of(const std::string& asset) const {
   return m_assets + "/audio/" + asset + ".ogg";
 }
@@ -207,7 +220,8 @@ bool MixerAudio::sounding() const {
 void MixerAudio::settle(double now_seconds, bool idle) {
   if (!m_open || m_asleep) return;
   take_loaded();
-  if (sounding()) {
+  start_waiting();
+  if (sounding() || !m_waiting.empty()) {
     m_silent_since = -1;
     if (m_sweep) sweep();
     return;
@@ -286,15 +300,45 @@ void MixerAudio::play(int channel, const Clip& clip, bool loop) {
   }
   wake();
   if (m_asleep) return;
-  Mix_Chunk* c = chunk(clip.asset);
-  if (!c) return;
+  if (m_off_loop && !m_chunks.count(clip.asset)) {
+    take_loaded();
+    if (!m_chunks.count(clip.asset)) {
+      m_scene_sounds[m_shown].insert(clip.asset);
+      if (!m_loader) m_loader = std::make_unique<Loader>(m_wake);
+      m_loader->add(clip.asset, path_of(clip.asset));
+      m_waiting.push_back({clip.asset, clip.voice, loop});
+      return;
+    }
+  }
+  if (Mix_Chunk* c = chunk(clip.asset)) start_clip(c, clip.voice, loop);
+}
+
+void MixerAudio::start_clip(Mix_Chunk* c, bool voice, bool loop) {
   int ch = Mix_GroupAvailable(kSoundGroup);
   // All busy: the oldest clip gives way, as a new voice line matters more than the tail of one.
   if (ch < 0) ch = Mix_GroupOldest(kSoundGroup);
   if (ch < 0) return;
-  m_voice[static_cast<std::size_t>(ch)] = clip.voice;
+  m_voice[static_cast<std::size_t>(ch)] = voice;
   Mix_Volume(ch, sound_volume(ch));
   Mix_PlayChannel(ch, c, loop ? -1 : 0);
+}
+
+void MixerAudio::start_waiting() {
+  if (m_waiting.empty()) return;
+  std::vector<Waiting> still;
+  for (Waiting& w : m_waiting) {
+    const bool decoded = m_chunks.count(w.asset) > 0;
+    if (!decoded && m_loader && m_loader->asked(w.asset)) {
+      still.push_back(std::move(w));
+      continue;
+    }
+    // Failed on the loader's thread: tried once more here, which reports it.
+    if (Mix_Chunk* c = chunk(w.asset)) {
+      wake();
+      start_clip(c, w.voice, w.loop);
+    }
+  }
+  m_waiting = std::move(still);
 }
 
 void MixerAudio::stop(int channel) {
@@ -302,8 +346,9 @@ void MixerAudio::stop(int channel) {
   if (channel == 0) {
     m_track.clear();
     if (!m_asleep) Mix_HaltMusic();
-  } else if (!m_asleep) {
-    Mix_HaltGroup(kSoundGroup);
+  } else {
+    m_waiting.clear();
+    if (!m_asleep) Mix_HaltGroup(kSoundGroup);
   }
 }
 
@@ -369,7 +414,7 @@ void MixerAudio::set_scenes(int shown, int coming) {
   if (it == m_scene_sounds.end()) return;
   for (const std::string& asset : it->second) {
     if (m_chunks.count(asset)) continue;
-    if (!m_loader) m_loader = std::make_unique<Loader>();
+    if (!m_loader) m_loader = std::make_unique<Loader>(m_wake);
     m_loader->add(asset, path_of(asset));
   }
 #endif

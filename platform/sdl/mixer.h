@@ -59,6 +59,13 @@ class MixerAudio : public AudioBackend {
   // remembered; when a scene is on its way its sounds are decoded ahead, off the frame loop, and
   // when it is shown the sounds it did not play before are released (once silent).
   void set_scenes(int shown, int coming);
+  // In the window a sound not decoded yet is decoded on the loader's thread and starts once it
+  // is, a frame or two later, instead of stalling the frame that asks for it (a voice line costs
+  // 5 to 15 ms). `wake` is called from that thread when a sound is done, to wake a sleeping frame
+  // loop. Off (the default), play() decodes at once and the clip sounds when it returns.
+  void decode_off_loop(std::function<void()> wake);
+  // Clips asked for and waiting for their sound to be decoded.
+  std::size_t waiting() const { return m_waiting.size(); }
   // Decoded sounds held now, and their bytes.
   std::size_t sounds_held() const;
   std::size_t sound_bytes() const;
@@ -83,6 +90,10 @@ class MixerAudio : public AudioBackend {
   // Frees the decoded sounds the shown scene did not play, but none that is sounding.
   void sweep();
   void take_loaded();
+  // Starts the waiting clips whose sounds are decoded (or failed: reported, dropped).
+  void start_waiting();
+  // Plays a decoded sound on a free mixer channel of the sound group.
+  void start_clip(Mix_Chunk* c, bool voice, bool loop);
   void keep_loaded(std::vector<std::pair<std::string, Mix_Chunk*>> loaded);
   // Plays the music channel's track, from where it was, paused while muted.
   void start_track();
@@ -112,6 +123,14 @@ class MixerAudio : public AudioBackend {
   int m_shown = -1, m_coming = -1;
   bool m_sweep = false;
   std::unique_ptr<Loader> m_loader;
+  struct Waiting {
+    std::string asset;
+    bool voice = false;
+    bool loop = false;
+  };
+  std::vector<Waiting> m_waiting;
+  bool m_off_loop = false;
+  std::function<void()> m_wake;  // handed to the loader when it starts
 };
 
 }  // namespace nb::sdl

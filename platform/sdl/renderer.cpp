@@ -23,6 +23,7 @@
 
 #include "platform/engine.h"
 #include "platform/image_downloads.h"
+#include "platform/sdl/rows.h"
 #include "platform/sdl/tiling.h"
 
 namespace nb::sdl {
@@ -435,22 +436,22 @@ class Renderer::Preparer {
             it->second.form.premultiplied == job.form.premultiplied) {
           d.decoded.surface = it->second.source.lock();
           d.decoded.opaque = it->second.opaque;
+          d.decoded.visible = it->second.visible;
         }
       }
+      if (!d.decoded.surface && job.prescale && job.large && streamed(job, d)) return d;
       if (!d.decoded.surface) {
         d.decoded = decode_picture(job.name, job.path, job.form);
         std::lock_guard lock(m_mutex);
         std::erase_if(m_decoded, [](const auto& e) { return e.second.source.expired(); });
         if (d.decoded.surface)
-          m_decoded[job.name] = {d.decoded.surface, d.decoded.opaque, job.form};
+          m_decoded[job.name] = {d.decoded.surface, d.decoded.opaque, d.decoded.visible, job.form};
       }
     }
     SDL_Surface* s = job.source ? job.source.get() : d.decoded.surface.get();
     const bool opaque = job.source ? job.opaque : d.decoded.opaque;
     if (job.prescale && s) {
-      std::vector<std::pair<DrawItem, Vec2>> wanted = job.more;
-      wanted.emplace(wanted.begin(), job.item, job.offset);
-      for (const auto& [item, offset] : wanted) {
+      for (const auto& [item, offset] : copies_of(job)) {
         const Copy c = copy_for(item, offset, s->w, s->h, opaque, job.form.premultiplied);
         if (c.valid && !c.wanted && job.kept) d.from_source = true;
         if (!c.valid || !c.wanted ||
@@ -462,6 +463,37 @@ class Renderer::Preparer {
       }
     }
     return d;
+  }
+  static std::vector<std::pair<DrawItem, Vec2>> copies_of(const Job& job) {
+    std::vector<std::pair<DrawItem, Vec2>> wanted = job.more;
+    wanted.emplace(wanted.begin(), job.item, job.offset);
+    return wanted;
+  }
+  // A large picture read a row at a time straight into the copies asked for, so that its source
+  // is never held whole; false when it has to be decoded whole (a copy at its own size is its
+  // source, or the file is of a kind read only whole).
+  static bool streamed(const Job& job, Done& d) {
+    std::vector<ScaledKey> keys;
+    const ShapesFor shapes_for = [&](int w, int h, bool opaque) {
+      std::vector<ScaledShape> shapes;
+      keys.clear();
+      for (const auto& [item, offset] : copies_of(job)) {
+        const Copy c = copy_for(item, offset, w, h, opaque, job.form.premultiplied);
+        if (!c.valid) continue;
+        if (!c.wanted) return std::vector<ScaledShape>{};
+        if (std::find(keys.begin(), keys.end(), c.key) != keys.end()) continue;
+        keys.push_back(c.key);
+        shapes.push_back({std::get<1>(c.key), std::get<2>(c.key), std::get<3>(c.key),
+                          std::get<4>(c.key), std::get<5>(c.key)});
+      }
+      return shapes;
+    };
+    DecodedCopies made = decode_scaled(job.name, job.path, job.form, shapes_for);
+    if (!made.streamed) return false;
+    d.decoded = std::move(made.decoded);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      d.copies.emplace_back(keys[i], std::move(made.copies[i]));
+    return true;
   }
   void finish(Done done) {
     {
@@ -518,6 +550,7 @@ class Renderer::Preparer {
   struct Held {
     std::weak_ptr<SDL_Surface> source;
     bool opaque = false;
+    SDL_Rect visible{};
     PictureForm form;
   };
   std::map<std::string, Held> m_decoded;
@@ -672,6 +705,7 @@ void Renderer::sweep() {
 #ifdef __GLIBC__
   // What the heap kept of the old scene's smaller pictures goes back to the system too.
   malloc_trim(0);
+  m_untrimmed = 0;
 #endif
 }
 
@@ -697,15 +731,30 @@ void Renderer::start_frame() {
   m_sizes_now.clear();
   if (!m_software) return;
   for (auto& [name, s] : m_sprites) {
-    if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name) ||
-        static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
-            kKeptSourceBytes)
-      continue;
+    if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name)) continue;
+    // A small source goes too in the window, once a while has passed without a frame needing it
+    // (a button, a cloud, an icon drawn from its copy): the home screen never sleeps long enough
+    // for let_go(), and together they are megabytes. Should its size change, the copy stands in
+    // while a worker decodes it again.
+    const std::size_t bytes =
+        static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h);
+    const bool small = bytes < kKeptSourceBytes;
+    if (small && (!m_options.copies_off_loop || m_drawn - s.used <= kSettleFrames)) continue;
     // In the window, kept until a copy can stand in for it, rather than decoded on the loop again.
     if (m_options.copies_off_loop && !has_copy(name)) continue;
+    // A large one has pages of its own in the window, which go back with it.
+    if (small) m_untrimmed += bytes;
     s.surface.reset();
     destroy_texture(s.texture);
   }
+#ifdef __GLIBC__
+  // Small ones lie among the heap's other blocks, which keeps their pages unless asked; asked once
+  // a quarter of a megabyte has gone, a trim costing a fraction of a millisecond.
+  if (m_untrimmed >= kTrimBytes) {
+    malloc_trim(0);
+    m_untrimmed = 0;
+  }
+#endif
 }
 
 Renderer::Sprite* Renderer::with_source(const std::string& name) {
@@ -741,7 +790,7 @@ void Renderer::take_prepared() {
       if (s && !s->surface && !s->texture && d.decoded.surface && m_software &&
           (wanted || m_reserved_sources.count(d.name)))
         s->surface = std::move(d.decoded.surface);
-    } else if (d.decoded.surface || !d.decoded.note.empty()) {
+    } else if (d.decoded.surface || d.decoded.w > 0 || !d.decoded.note.empty()) {
       s = install(d.name, std::move(d.decoded));
     }
     if (!s) continue;
@@ -797,8 +846,17 @@ void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead, bool kept)
 }
 
 void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
-  start_frame();
   m_offset = offset;
+  draw_frame(items, {});
+}
+
+void Renderer::draw_layered(const std::vector<DrawItem>& items, const Under& under) {
+  m_offset = {};
+  draw_frame(items, under);
+}
+
+void Renderer::draw_frame(const std::vector<DrawItem>& items, const Under& under) {
+  start_frame();
   // What lies under the last full-screen opaque item (the cover of a change of scene) is hidden:
   // not drawn, but made ready off the frame loop.
   std::size_t first = 0;
@@ -808,12 +866,15 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
       break;
     }
   }
+  const std::size_t below = std::min(under.count, items.size());
+  const bool restored = under.restored && first <= below;
+  if (restored) first = below;
   for (std::size_t i = 0; i < first; ++i) {
     keep(items[i]);
-    prepare(items[i], true);
+    if (!restored) prepare(items[i], true);
   }
   // A full-screen opaque backdrop hides whatever a clear would leave.
-  if (items.empty() || !covers_screen(items[first])) {
+  if (!restored && (items.empty() || !covers_screen(items[first]))) {
     int w = 0, h = 0;
     if (m_comp && SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0) {
       m_comp->set_clip(nullptr);
@@ -825,7 +886,17 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
   }
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
-  for (std::size_t i = first; i < items.size(); ++i) draw_visible(items[i], out_w, out_h);
+  // Pixels still missing a picture would keep it missing.
+  const bool keeping = !restored && under.keep && first < below && below < items.size();
+  m_deferred = false;
+  for (std::size_t i = first; i < items.size(); ++i) {
+    if (keeping && i == below && !m_deferred) {
+      if (m_comp) m_comp->finish();
+      under.keep();
+    }
+    draw_visible(items[i], out_w, out_h);
+  }
+  if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
@@ -854,6 +925,7 @@ void Renderer::draw_over(const std::vector<DrawItem>& items, Vec2 offset) {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
   for (const DrawItem& item : items) draw_visible(item, out_w, out_h);
+  if (m_comp) m_comp->finish();
 }
 
 void Renderer::draw_visible(const DrawItem& item, int out_w, int out_h) {
@@ -931,6 +1003,7 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
   }
   m_in_area = false;
   set_clip(nullptr);
+  if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
 }
@@ -1206,6 +1279,8 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   // Premultiplied texels need no bleeding: a transparent one adds nothing when filtered.
   if (!form.premultiplied) bleed_edges(argb.get());
   d.opaque = fully_opaque(argb.get());
+  d.w = argb->w;
+  d.h = argb->h;
   d.visible = d.opaque ? SDL_Rect{0, 0, argb->w, argb->h} : visible_box(argb.get());
   if (d.opaque && form.software) {
     // Without alpha, in the target's own format, drawing it is a plain copy of rows. Opaque
@@ -1226,9 +1301,11 @@ Decoded decode_picture(const std::string& name, const std::string& path, const P
   return d;
 }
 
-ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
+namespace {
+
+// A copy at its size made into what drawing takes: mirrored, coloured, cut to what shows.
+ScaledPicture finish_scaled(SurfacePtr scaled, const ScaledShape& shape) {
   ScaledPicture out;
-  SurfacePtr scaled = stretched(source, shape.w, shape.h, shape.crop);
   if (!scaled) return out;
   if (shape.flip) flip_rows(scaled.get());
   out.crop = {0, 0, shape.w, shape.h};
@@ -1269,6 +1346,104 @@ ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
   return out;
 }
 
+}  // namespace
+
+ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape) {
+  return finish_scaled(stretched(source, shape.w, shape.h, shape.crop), shape);
+}
+
+DecodedCopies decode_scaled(const std::string& name, const std::string& path,
+                            const PictureForm& form, const ShapesFor& shapes_for) {
+  DecodedCopies made;
+  PngRows png(path);
+  const int w = png.width(), h = png.height();
+  // Left to the whole read: a file this reader does not take, a picture refused or reduced
+  // there, and art not premultiplied, whose edges are bled with both neighbouring rows.
+  if (!png.ok() || static_cast<long>(w) * h > Renderer::kMaxImagePixels ||
+      (form.max_w && w > form.max_w) || (form.max_h && h > form.max_h) || !form.premultiplied ||
+      !form.software || ImageStore::is_stored_name(name))
+    return made;
+  const std::size_t source_bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  std::vector<ScaledShape> shapes;
+  std::vector<SurfacePtr> outs;
+  std::vector<LinearRows> scalers;
+  bool opaque = !png.has_alpha();
+  // Whether any texel is translucent is known only once one is read: until then the rows are
+  // kept, on pages touched only as rows are written (a picture opaque throughout is left to the
+  // whole read).
+  SurfacePtr kept;
+  auto start = [&] {
+    shapes = shapes_for(w, h, opaque);
+    std::size_t bytes = 0, largest = 0;
+    for (const ScaledShape& shape : shapes) {
+      const std::size_t one =
+          static_cast<std::size_t>(shape.w) * static_cast<std::size_t>(shape.h) * 4;
+      bytes += one;
+      largest = std::max(largest, one);
+    }
+    // Made whole, the source and one copy at a time are held: copies larger together than that
+    // are made one after another from the source instead.
+    if (shapes.empty() || bytes > source_bytes + largest) return false;
+    const Uint32 format = opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    for (const ScaledShape& shape : shapes) {
+      outs.push_back(owned_surface(std::malloc(static_cast<std::size_t>(shape.w) * shape.h * 4),
+                                   shape.w, shape.h, format));
+      if (!outs.back()) return false;
+    }
+    for (const SurfacePtr& out : outs) scalers.emplace_back(w, h, out.get());
+    return true;
+  };
+  bool known = opaque;
+  if (known && !start()) return made;
+  std::vector<Uint32> row(static_cast<std::size_t>(w));
+  int y0 = -1, y1 = -1, x0 = w, x1 = -1;
+  for (int y = 0; y < h; ++y) {
+    if (!png.next(row.data())) return {};  // damaged: the whole read says how
+    if (png.has_alpha()) {
+      const bool translucent = premultiply_row(row.data(), w);
+      const auto seen = [](Uint32 p) { return (p >> 24) != 0; };
+      const auto first = std::find_if(row.begin(), row.end(), seen);
+      if (first != row.end()) {
+        if (y0 < 0) y0 = y;
+        y1 = y;
+        x0 = std::min(x0, static_cast<int>(first - row.begin()));
+        x1 = std::max(x1, static_cast<int>(std::find_if(row.rbegin(), row.rend(), seen).base() -
+                                           row.begin()) -
+                              1);
+      }
+      if (!known && translucent) {
+        known = true;
+        opaque = false;
+        if (!start()) return {};
+        for (int k = 0; k < y; ++k)
+          for (LinearRows& s : scalers)
+            s.add(reinterpret_cast<const Uint32*>(static_cast<Uint8*>(kept->pixels) +
+                                                  static_cast<std::size_t>(k) * kept->pitch));
+        kept.reset();
+      }
+    }
+    if (known) {
+      for (LinearRows& s : scalers) s.add(row.data());
+      continue;
+    }
+    if (!kept) kept = owned_surface(std::malloc(source_bytes), w, h, SDL_PIXELFORMAT_ARGB8888);
+    if (!kept) return {};
+    std::memcpy(static_cast<Uint8*>(kept->pixels) + static_cast<std::size_t>(y) * kept->pitch,
+                row.data(), static_cast<std::size_t>(w) * 4);
+  }
+  if (!known) return {};  // opaque throughout: its source is what it is drawn from
+  made.decoded.w = w;
+  made.decoded.h = h;
+  made.decoded.opaque = opaque;
+  made.decoded.visible = opaque   ? SDL_Rect{0, 0, w, h}
+                         : y0 < 0 ? SDL_Rect{0, 0, 0, 0}
+                                  : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    made.copies.push_back(finish_scaled(std::move(outs[i]), shapes[i]));
+  made.streamed = true;
+  return made;
+}
+
 PictureForm Renderer::form() const {
   return {m_software, m_comp != nullptr, m_max_texture_w, m_max_texture_h};
 }
@@ -1292,15 +1467,17 @@ Renderer::Sprite* Renderer::sprite(const std::string& name) {
 Renderer::Sprite* Renderer::install(const std::string& name, Decoded decoded) {
   Sprite& s = m_sprites[name];
   if (!decoded.note.empty()) report_missing(decoded.note);
-  if (!decoded.surface) {
+  // Without its source (made into copies as it was decoded) only on the software path.
+  if (!decoded.surface && (decoded.w <= 0 || !m_software)) {
     s.missing = true;
     return nullptr;
   }
   s.opaque = decoded.opaque;
   s.visible = decoded.visible;
-  s.w = decoded.surface->w;
-  s.h = decoded.surface->h;
+  s.w = decoded.surface ? decoded.surface->w : decoded.w;
+  s.h = decoded.surface ? decoded.surface->h : decoded.h;
   s.surface = std::move(decoded.surface);
+  if (!s.surface) return &s;
   if (!m_software) {
     // The GPU keeps its own copy; ours is not needed again.
     if (!full_texture(s)) {
@@ -1359,6 +1536,7 @@ void Renderer::draw_image(const DrawItem& item) {
   const bool faint = item.color.a < 0.5f || (m_options.copies_off_loop && m_drawn > 1);
   if (faint && m_prep && !m_sprites.count(item.sprite)) {
     prepare(item, true);
+    m_deferred = true;
     return;
   }
   if (m_shown >= 0) {
@@ -1407,7 +1585,7 @@ void Renderer::draw_image(const DrawItem& item) {
     if (copy.wanted && !changing && !ready && m_options.copies_off_loop && m_prep) {
       // Drawn from its source this time, or from a copy at another size, while a worker makes
       // the copy (decoding the source itself if it was let go).
-      const bool stood_in = !s->surface && draw_stand_in(item, copy);
+      const bool stood_in = draw_retinted(item, copy) || (!s->surface && draw_stand_in(item, copy));
       if (!stood_in && !s->surface && !(s = with_source(item.sprite))) return;
       if (m_asked.insert(key).second) {
         Preparer::Job job{item.sprite, path_of(item.sprite), item, m_offset, form(), true};
@@ -1578,23 +1756,43 @@ bool Renderer::draw_stand_in(const DrawItem& item, const Copy& copy, float most)
   if (!m_comp || !copy.valid || copy.tiled) return false;
   ScaledKey key;
   const Scaled* best = nearest_copy(copy.key, key);
-  if (!best) return false;
+  if (!best) return draw_retinted(item, copy);
   const Rect r = copy.rect;
   const float sx = r.w / static_cast<float>(std::get<1>(key)),
               sy = r.h / static_cast<float>(std::get<2>(key));
   if (most > 0 && !(std::max({sx, 1 / sx, sy, 1 / sy}) <= most)) return false;
-  m_names_now.insert(item.sprite);
-  const SDL_Rect& c = best->crop;
-  const SDL_Rect from{0, 0, best->picture->w, best->picture->h};
-  const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,
-                     static_cast<float>(from.w) * sx, static_cast<float>(from.h) * sy};
-  const Uint8 alpha = to_byte(item.color.a);
-  const Rgba8 colour = best->tinted ? Rgba8{255, 255, 255, alpha}
-                                    : Rgba8{to_byte(item.color.r), to_byte(item.color.g),
-                                            to_byte(item.color.b), alpha};
-  const Vec2 centre = r.center();
-  m_comp->draw(best->picture.get(), from, to, item.rotation, {centre.x, centre.y}, false, colour);
+  draw_copy(item, copy, key, *best);
   return true;
+}
+
+bool Renderer::draw_retinted(const DrawItem& item, const Copy& copy) {
+  if (!m_comp || !copy.valid || copy.tiled || copy.baked_alpha ||
+      std::get<5>(copy.key) == kUntinted)
+    return false;
+  ScaledKey plain = copy.key;
+  std::get<5>(plain) = kUntinted;
+  const Scaled* from = m_scaled.find(plain);
+  if (!from || !from->picture || from->tinted) return false;
+  draw_copy(item, copy, plain, *from);
+  return true;
+}
+
+void Renderer::draw_copy(const DrawItem& item, const Copy& copy, const ScaledKey& key,
+                         const Scaled& from) {
+  const Rect r = copy.rect;
+  const float sx = r.w / static_cast<float>(std::get<1>(key)),
+              sy = r.h / static_cast<float>(std::get<2>(key));
+  m_names_now.insert(item.sprite);
+  const SDL_Rect& c = from.crop;
+  const SDL_Rect whole{0, 0, from.picture->w, from.picture->h};
+  const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,
+                     static_cast<float>(whole.w) * sx, static_cast<float>(whole.h) * sy};
+  const Uint8 alpha = to_byte(item.color.a);
+  const Rgba8 colour = from.tinted ? Rgba8{255, 255, 255, alpha}
+                                   : Rgba8{to_byte(item.color.r), to_byte(item.color.g),
+                                           to_byte(item.color.b), alpha};
+  const Vec2 centre = r.center();
+  m_comp->draw(from.picture.get(), whole, to, item.rotation, {centre.x, centre.y}, false, colour);
 }
 
 Renderer::Turned Renderer::make_turned(SDL_Surface* source, double degrees, bool mirror) {

@@ -37,7 +37,9 @@ struct PictureForm {
   int max_w = 0, max_h = 0;    // the largest texture (0: no bound)
 };
 struct Decoded {
-  std::shared_ptr<SDL_Surface> surface;  // null: not drawn (`note` says why)
+  // Null: not drawn (`note` says why), or made into copies without being kept (w above 0).
+  std::shared_ptr<SDL_Surface> surface;
+  int w = 0, h = 0;
   bool opaque = false;
   SDL_Rect visible{};  // the texels that are not fully transparent, as a box
   std::string note;    // a line for the debug log
@@ -56,6 +58,18 @@ struct ScaledPicture {
 };
 Decoded decode_picture(const std::string& name, const std::string& path, const PictureForm& form);
 ScaledPicture scale_picture(SDL_Surface* source, const ScaledShape& shape);
+// The copies a picture of that size and opacity is wanted at; none: its source is wanted.
+using ShapesFor = std::function<std::vector<ScaledShape>(int w, int h, bool opaque)>;
+struct DecodedCopies {
+  Decoded decoded;                    // its size, opacity and visible box; no surface
+  std::vector<ScaledPicture> copies;  // in the order of the shapes
+  bool streamed = false;  // else nothing was made: decode_picture and scale_picture are needed
+};
+// A large picture decoded a row at a time straight into its copies, as decode_picture then
+// scale_picture would make them, without its source ever being held whole. Only PNG files of the
+// common kinds, for compositing.
+DecodedCopies decode_scaled(const std::string& name, const std::string& path,
+                            const PictureForm& form, const ShapesFor& shapes_for);
 
 class Renderer {
  public:
@@ -87,6 +101,18 @@ class Renderer {
 
   // Clears the target and draws the items back to front, all moved by `offset` pixels.
   void draw(const std::vector<DrawItem>& items, Vec2 offset = {});
+  // What a whole frame may take from the pixels of an earlier one (the window's Backdrop): its
+  // first `count` items are the same as when those pixels were kept.
+  struct Under {
+    std::size_t count = 0;
+    // Their pixels are on the target already: not drawn again, though still in use.
+    bool restored = false;
+    // Else called once they are drawn and before the rest, to keep their pixels; not called when
+    // an item above hides the whole screen (nothing under it is drawn then), nor when one of
+    // them waits for a worker to decode its picture.
+    std::function<void()> keep;
+  };
+  void draw_layered(const std::vector<DrawItem>& items, const Under& under);
   // Draws on top of what is there, without clearing (overlays of the front end).
   void draw_over(const std::vector<DrawItem>& items, Vec2 offset = {});
   // Draws again only inside `areas` (whole pixels, not overlapping, as RedrawTracker gives
@@ -188,15 +214,22 @@ class Renderer {
   // The sprite with its decoded source, decoding it again if it was let go.
   Sprite* with_source(const std::string& name);
   void start_frame();
+  void draw_frame(const std::vector<DrawItem>& items, const Under& under);
   SDL_Texture* full_texture(Sprite& sprite);
   const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip,
                                bool crop, std::uint32_t tint);
   // In the window, a picture whose source was let go is not decoded again on the frame loop: its
   // copy at the size nearest, scaled to the item, stands in while a worker decodes the source or
   // makes the copy. False when no copy can stand in, or (`most` above 0) when the nearest is more
-  // than `most` times larger or smaller.
+  // than `most` times larger or smaller. Without a copy in the item's colour, the plain one at
+  // its size stands in (draw_retinted).
   bool draw_stand_in(const DrawItem& item, const Copy& copy, float most = 0);
   static constexpr float kNearCopy = 1.25f;
+  // A colour with no copy yet (buttons dimmed as a change of scene starts, all in one frame) is
+  // drawn from the plain copy at that size, the colour multiplied while drawing: a fraction of
+  // the source scaled again. False when there is no such copy.
+  bool draw_retinted(const DrawItem& item, const Copy& copy);
+  void draw_copy(const DrawItem& item, const Copy& copy, const ScaledKey& key, const Scaled& from);
   // The cached copy of the same picture, flip, cut and colour whose size is nearest `key`'s,
   // marked as used, with its key in `found`; null when there is none.
   const Scaled* nearest_copy(const ScaledKey& key, ScaledKey& found);
@@ -265,6 +298,7 @@ class Renderer {
   int m_shown = -1, m_coming = -1;
   // The scene changed: in this many frames, let go of what that frame does not draw.
   int m_sweep_in = 0;
+  bool m_deferred = false;         // this frame left a picture out until a worker has decoded it
   std::uint64_t m_let_go_at = 0;   // the frame drawn when let_go() last swept
   std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
   // Copies asked of the workers and not answered yet: a frame does not ask again for one under
@@ -281,6 +315,9 @@ class Renderer {
   static constexpr std::size_t kTextsAhead = 64;
   void sweep();
   static constexpr std::uint64_t kSettleFrames = 30;
+  // Bytes of sources let go since the heap last gave its free pages back.
+  std::size_t m_untrimmed = 0;
+  static constexpr std::size_t kTrimBytes = 256u << 10;
 };
 
 // The pixel an 0..1 colour channel becomes.

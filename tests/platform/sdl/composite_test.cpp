@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -46,6 +47,51 @@ TEST(Compositor, FillsCopyAndBlendAsPremultipliedOver) {
   EXPECT_TRUE(near(pixel(c.target.get(), 35, 5), {191, 255, 191}, 1));
   // Nothing outside what was drawn.
   EXPECT_TRUE(near(pixel(c.target.get(), 5, 20), {255, 255, 255}, 0));
+}
+
+SurfacePtr opaque_picture(int w, int h, Uint32 rgb) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+  SDL_FillRect(s.get(), nullptr, rgb);
+  return s;
+}
+
+// A copy under a blend may be merged with it: each pixel must still end up as the copy and then
+// each blend in turn would leave it, whatever lies partly on the copy, partly beside it, or on a
+// blend already made there. Exact values: the premultiplied blend rounds d * (255 - a) / 255.
+TEST(Compositor, BlendsOverACopyAsIfTheCopyWereMadeFirst) {
+  Canvas c(0x204060);
+  if (!c.comp) GTEST_SKIP() << "no compositor in this build";
+  SurfacePtr orange = opaque_picture(10, 10, 0xff8000);
+  SurfacePtr half = picture(10, 10, 0x80402010);
+  c.comp->draw(orange.get(), {0, 0, 10, 10}, {0, 0, 10, 10}, 0, {}, false, {});
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {5, 5, 10, 10}, 0, {}, false, {});
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {7, 7, 10, 10}, 0, {}, false, {});
+  // A fill reads what the copy left.
+  c.comp->fill({0, 0, 2, 2}, {0, 0, 255, 128});
+  // Cut by the clip, the copy stops at its edge.
+  const SDL_Rect clip{20, 0, 20, 40};
+  c.comp->set_clip(&clip);
+  c.comp->draw(orange.get(), {0, 0, 10, 10}, {15, 0, 10, 10}, 0, {}, false, {});
+  c.comp->set_clip(nullptr);
+  c.comp->draw(half.get(), {0, 0, 10, 10}, {18, 5, 10, 10}, 0, {}, false, {});
+  c.comp->finish();
+  const struct {
+    int x, y;
+    Rgb expected;
+  } cases[] = {
+      {3, 3, {255, 128, 0}},   // the copy alone
+      {6, 6, {191, 96, 16}},   // one blend over the copy
+      {8, 8, {159, 80, 24}},   // a second blend over the first
+      {12, 6, {80, 64, 64}},   // a blend beside the copy
+      {16, 16, {80, 64, 64}},  // the second blend beside the copy
+      {1, 1, {127, 64, 128}},  // the fill over the copy
+      {17, 2, {32, 64, 96}},   // the copy's part outside the clip: untouched
+      {19, 6, {80, 64, 64}},   // a blend where the clip kept the copy out
+      {21, 6, {191, 96, 16}},  // and where it let it in
+      {30, 30, {32, 64, 96}},  // nothing drawn
+  };
+  for (const auto& k : cases)
+    EXPECT_TRUE(near(pixel(c.target.get(), k.x, k.y), k.expected, 0)) << k.x << "," << k.y;
 }
 
 TEST(Compositor, MirrorsScalesColoursAndClips) {
@@ -161,6 +207,20 @@ TEST_F(CoveredScene, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
   EXPECT_EQ(r.cached_scaled(), 1u);
 }
 
+// Draws `items` frame after frame until `done` (five seconds at most): the workers at their pace.
+void draw_until(Renderer& r, const std::vector<DrawItem>& items,
+                const std::function<bool()>& done) {
+  r.draw(items);
+  for (int i = 0; i < 500 && !done(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw(items);
+  }
+}
+// Until a worker has made the item's copy.
+void draw_until_copied(Renderer& r, const DrawItem& item) {
+  draw_until(r, {item}, [&r] { return !r.preparing() && r.cached_scaled() > 0; });
+}
+
 // In the window a frame never waits for a scaled copy: the first is drawn from the source, and
 // the copy made on a worker draws the same from then on.
 TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
@@ -217,11 +277,7 @@ TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeCha
   Renderer& r = *screen.renderer;
   r.set_scenes(0, -1);
   const DrawItem at_rest = image("wide", {8, 8, 20, 20});
-  r.draw({at_rest});
-  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({at_rest});
-  }
+  draw_until_copied(r, at_rest);
   ASSERT_EQ(r.cached_scaled(), 1u);
   std::filesystem::remove(assets.path() / "images" / "wide.png");
   for (const float size : {21.f, 22.f, 21.f}) {
@@ -230,6 +286,158 @@ TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeCha
     EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {255, 0, 0}, 0)) << size;
     EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0)) << size;
   }
+}
+
+// In the window a small picture drawn from its copy lets go of its source too, once frames have
+// gone by without needing it (the home screen's clouds keep it from ever sleeping); pressed to
+// another size, its copy stands in until a worker has decoded it again.
+TEST(RendererScenes, ASmallSourceIsLetGoAfterAWhileAndItsCopyStandsInWhenItChangesSize) {
+  test::TempAssets assets;
+  assets.solid("button", 64, 64, test::kGreen);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem at_rest = image("button", {8, 8, 20, 20});
+  draw_until_copied(r, at_rest);
+  ASSERT_EQ(r.cached_scaled(), 1u);
+  EXPECT_EQ(r.held().sources, 64u * 64 * 4);
+  for (int i = 0; i < 40; ++i) r.draw({at_rest});
+  EXPECT_EQ(r.held().sources, 0u);
+  const DrawItem pressed = image("button", {9, 9, 18, 18});
+  r.draw({pressed});
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 9, 9), {0, 255, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 26, 26), {0, 255, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 8, 8), {0, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {0, 0, 0}, 0));
+  draw_until(r, {pressed}, [&r] { return r.held().sources > 0; });
+  EXPECT_EQ(r.held().sources, 64u * 64 * 4);
+}
+
+// A large picture made ready under the cover of a change is read straight into its copy: its
+// source is never held, not even for the frames of the change, and it draws as when decoded whole.
+TEST(RendererScenes, ALargePictureUnderTheCoverBecomesItsCopyWithoutItsSourceBeingHeld) {
+  test::TempAssets assets;
+  // 2.4 MB decoded: an empty sky, translucent hills, solid ground, as a landscape layer has.
+  assets.image("layer", 1024, 600, [](int x, int y) {
+    const auto shade = static_cast<Uint32>((x + y) & 255);
+    return y < 100 ? 0u : y < 300 ? 0x80004000u | shade << 16 : 0xff20c040u;
+  });
+  assets.solid("cover", 8, 8, test::kBlue);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem layer = image("layer", {4, 6, 51.2f, 30}), cover = image("cover", {0, 0, 64, 64});
+  r.set_scenes(0, -1);
+  r.draw({cover});
+  r.set_scenes(0, 1);
+  draw_until(r, {layer, cover}, [&r] { return r.cached_scaled() == 2; });
+  ASSERT_EQ(r.cached_scaled(), 2u);
+  EXPECT_EQ(r.held().sources, 8u * 8 * 4);  // the cover's alone
+  r.set_scenes(1, -1);
+  r.draw({layer});
+  std::string error;
+  const SurfacePtr whole = render_items({layer}, 64, 64, assets.dir(), nullptr, {}, error);
+  ASSERT_TRUE(whole) << error;
+  int differ = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      differ += !near(pixel(screen.surface.get(), x, y), pixel(whole.get(), x, y), 0);
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 30, 30), {0x20, 0xc0, 0x40}, 0));
+}
+
+// Buttons dim all at once as a change of scene starts. A dimmed picture with no copy in that
+// colour yet is drawn from its plain copy, the colour multiplied, instead of from its source: a
+// large source let go is not decoded again, so even a deleted file still shows, dimmed.
+TEST(RendererScenes, ADimmedPictureIsDrawnFromItsPlainCopyUntilItsOwnIsMade) {
+  test::TempAssets assets;
+  // Over the size whose source is let go, with an alpha channel (its copy is cut to what shows).
+  assets.image("button", 800, 800, [](int x, int y) { return x + y ? test::kRed : 0u; });
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  r.set_scenes(0, -1);
+  const DrawItem plain = image("button", {8, 8, 20, 20});
+  draw_until_copied(r, plain);
+  ASSERT_EQ(r.cached_scaled(), 1u);
+  std::filesystem::remove(assets.path() / "images" / "button.png");
+  DrawItem dimmed = plain;
+  dimmed.color = {0.5f, 0.5f, 0.5f, 0.6f};
+  r.draw({dimmed});
+  // 255 x 0.5 x 0.6 over black.
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {76, 0, 0}, 2));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {76, 0, 0}, 2));
+  EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0));
+}
+
+// A whole frame over kept pixels: what lies under the change is either drawn and handed over to be
+// kept, before what lies above it, or taken as already there and not drawn at all.
+TEST(RendererScenes, AWholeFrameOverABackdropDrawsOnlyWhatLiesAboveIt) {
+  test::TempAssets assets;
+  assets.solid("land", 8, 8, test::kBlue);
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("green", 8, 8, test::kGreen);
+  assets.solid("cover", 8, 8, test::kWhite);
+  test::Target screen(64, 64, assets.dir());
+  Renderer& r = *screen.renderer;
+  SDL_Surface* s = screen.surface.get();
+  const std::vector<DrawItem> items = {image("land", {0, 0, 64, 64}), image("red", {8, 8, 20, 20}),
+                                       image("green", {30, 30, 20, 20})};
+  int kept = 0;
+  test::Rgb under_green, red_at_keep;
+  Renderer::Under under;
+  under.count = 2;
+  under.keep = [&] {
+    ++kept;
+    under_green = pixel(s, 40, 40);
+    red_at_keep = pixel(s, 15, 15);
+  };
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(near(under_green, {0, 0, 255}, 0));
+  EXPECT_TRUE(near(red_at_keep, {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // Restored: the two under the change are not drawn again, not even cleared over.
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 90, 90, 90));
+  Renderer::Under restored;
+  restored.count = 2;
+  restored.restored = true;
+  r.draw_layered(items, restored);
+  EXPECT_TRUE(near(pixel(s, 15, 15), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 2, 2), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // A cover over everything: nothing under it is drawn, so nothing is kept, restored or not.
+  std::vector<DrawItem> covered = items;
+  covered.push_back(image("cover", {0, 0, 64, 64}));
+  r.draw(covered);  // known to hide the screen once decoded
+  r.draw_layered(covered, under);
+  r.draw_layered(covered, restored);
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(near(pixel(s, 15, 15), {255, 255, 255}, 0));
+}
+
+// In the window a picture new after the first frame shows once a worker has decoded it; pixels
+// kept without it would keep it missing, so they are not kept in that frame.
+TEST(RendererScenes, NothingIsKeptWhileAPictureUnderTheChangeWaitsForAWorker) {
+  test::TempAssets assets;
+  assets.solid("land", 8, 8, test::kBlue);
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("green", 8, 8, test::kGreen);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem land = image("land", {0, 0, 64, 64}), green = image("green", {30, 30, 20, 20});
+  r.draw({land, green});
+  int kept = 0;
+  Renderer::Under under;
+  under.count = 2;
+  under.keep = [&kept] { ++kept; };
+  const std::vector<DrawItem> items = {land, image("red", {8, 8, 20, 20}), green};
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 0);
+  for (int i = 0; i < 500 && r.preparing(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw(items);
+  }
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 1);
 }
 
 // A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to

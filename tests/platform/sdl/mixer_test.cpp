@@ -2,8 +2,10 @@
 
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,49 @@ TEST_F(MixerTest, MissingSoundsAreReportedOnceEach) {
   EXPECT_NE(logs[1].find("\"gone\""), std::string::npos) << logs[1];
   EXPECT_EQ(Mix_Playing(-1), 0);
   EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+// In the window a sound not decoded yet does not stall the frame that asks for it: the loader's
+// thread decodes it and wakes the frame loop, whose next settle starts the clip.
+TEST_F(MixerTest, OffTheLoopAClipStartsOnceItsSoundIsDecoded) {
+  std::atomic<int> wakes{0};
+  mixer.decode_off_loop([&wakes] { ++wakes; });
+  auto settle_until = [this](const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      SDL_Delay(1);
+      mixer.settle(0, true);
+    }
+  };
+  Clip line = clip("a");
+  line.voice = true;
+  mixer.set_duck_gain(0.398f);
+  mixer.play(1, line, false);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(mixer.waiting(), 1u);
+  settle_until([this] { return mixer.waiting() == 0; });
+  ASSERT_EQ(Mix_Playing(-1), 1);
+  EXPECT_GE(wakes.load(), 1);
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  EXPECT_EQ(sound_volume_max(), MIX_MAX_VOLUME);  // a voice, at full volume though ducked
+  // Decoded now, it plays at once.
+  mixer.play(1, clip("a"), false);
+  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(mixer.waiting(), 0u);
+  // Stopped before its sound is ready, a clip never starts.
+  mixer.stop(1);
+  mixer.play(1, clip("b"), false);
+  mixer.stop(1);
+  settle_until([this] { return mixer.sounds_held() == 2; });
+  EXPECT_EQ(mixer.sounds_held(), 2u);
+  mixer.settle(0, true);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  // A missing sound is reported once, and nothing plays.
+  mixer.play(1, clip("nope"), false);
+  mixer.play(1, clip("nope"), false);
+  settle_until([this] { return mixer.waiting() == 0; });
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("\"nope\""), std::string::npos) << logs[0];
 }
 
 TEST_F(MixerTest, TheEngineChannelsDriveTheMixer) {

@@ -1,0 +1,84 @@
+#include "platform/sdl/backdrop.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace nb::sdl {
+
+namespace {
+
+void copy_pixels(const SDL_Surface* from, SDL_Surface* to) {
+  const std::size_t row = static_cast<std::size_t>(from->w) * from->format->BytesPerPixel;
+  const auto* src = static_cast<const Uint8*>(from->pixels);
+  auto* dst = static_cast<Uint8*>(to->pixels);
+  if (from->pitch == to->pitch) {
+    std::memcpy(dst, src, static_cast<std::size_t>(from->pitch) * from->h);
+    return;
+  }
+  for (int y = 0; y < from->h; ++y)
+    std::memcpy(dst + static_cast<std::size_t>(y) * to->pitch,
+                src + static_cast<std::size_t>(y) * from->pitch, row);
+}
+
+}  // namespace
+
+std::size_t Backdrop::first_difference(const std::vector<DrawItem>& a,
+                                       const std::vector<DrawItem>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+Backdrop::Plan Backdrop::plan(const std::vector<DrawItem>& items, std::size_t changed_from) {
+  Plan p;
+  changed_from = std::min(changed_from, items.size());
+  const std::size_t before = std::exchange(m_changed_from, changed_from);
+  const bool valid = m_pixels && !m_items.empty() && m_items.size() < items.size() &&
+                     first_difference(m_items, items) == m_items.size();
+  if (valid && changed_from <= m_items.size()) {
+    p.under = m_items.size();
+    p.restore = true;
+    return p;
+  }
+  const std::size_t under = std::max(changed_from, before);
+  // Nothing under the change, or nothing over it: nothing worth keeping.
+  if (under == 0 || under >= items.size()) return p;
+  p.under = under;
+  p.keep = true;
+  return p;
+}
+
+void Backdrop::keep(const SDL_Surface* screen, const std::vector<DrawItem>& items,
+                    std::size_t under) {
+  if (!screen || !screen->pixels || under == 0 || under > items.size()) {
+    drop();
+    return;
+  }
+  if (!m_pixels || m_pixels->w != screen->w || m_pixels->h != screen->h ||
+      m_pixels->format->format != screen->format->format)
+    m_pixels.reset(SDL_CreateRGBSurfaceWithFormat(
+        0, screen->w, screen->h, screen->format->BitsPerPixel, screen->format->format));
+  if (!m_pixels) {
+    m_items.clear();
+    return;
+  }
+  copy_pixels(screen, m_pixels.get());
+  m_items.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(under));
+}
+
+bool Backdrop::restore(SDL_Surface* screen) const {
+  if (!m_pixels || !screen || !screen->pixels || screen->w != m_pixels->w ||
+      screen->h != m_pixels->h || screen->format->format != m_pixels->format->format)
+    return false;
+  copy_pixels(m_pixels.get(), screen);
+  return true;
+}
+
+void Backdrop::drop() {
+  m_pixels.reset();
+  m_items.clear();
+}
+
+}  // namespace nb::sdl
