@@ -27,7 +27,9 @@ with SDL_AUDIODRIVER=dummy in the environment on a machine without sound.
 --size; the default is the game's Counting button on a returning family's home), the swim
 measured, then Escape back and the swim measured. A trip's figure is the longest gap between two
 presents X saw in the --swim seconds after the tap or the key (the fish swim over the change
-for 3.3 s); printed per direction as the worst and the median of every trip's figure. For the
+for 3.3 s), the key's from --back-lead seconds after it, when the swim starts (a gap open then
+counts from then: a still screen before it is no freeze); printed per direction as the worst and
+the median of every trip's figure. For the
 game, a --home-file preference file with "Privacy": 1 starts it on the home screen, e.g.
   --trips 6 --settle 20 --home-file data/Numbloom/numbloom/prefs.json=accepted.json
 
@@ -136,14 +138,18 @@ class Watch:
         XTEST.XTestFakeKeyEvent(self.dpy, code, 0, 0)
         X11.XFlush(self.dpy)
 
-    def longest_gap(self, act, swim, rest):
-        """Acts, then the longest gap between presents that began within `swim` seconds."""
+    def longest_gap(self, act, swim, rest, lead=0.0):
+        """Acts, then the longest gap between presents that began within `swim` seconds of the
+        swim's start, `lead` seconds after the act; a gap open when the swim starts counts from
+        then (the screen before it may have been still by design)."""
         self.times = []
         acted = time.monotonic()
         act()
-        self.pump(acted + swim + 0.5)
+        start = acted + lead
+        self.pump(start + swim + 0.5)
         shown, self.times = self.times, None
-        gaps = [b - a for a, b in zip(shown, shown[1:]) if a - acted < swim]
+        gaps = [b - max(a, start) for a, b in zip(shown, shown[1:])
+                if a < start + swim and b > start]
         self.pump(time.monotonic() + rest)
         return 1000 * max(gaps) if gaps else float("nan")
 
@@ -180,7 +186,8 @@ def stop(proc):
 
 
 def measure(display, command, settle, span, home_files, trips=None):
-    """`trips`: (count, (x, y), swim seconds) of round trips after the span, or None."""
+    """`trips`: (count, (x, y), swim seconds, back lead seconds) of round trips after the span, or
+    None."""
     home = tempfile.mkdtemp(prefix="figures_")
     for path, source in home_files:
         target = os.path.join(home, path)
@@ -216,12 +223,12 @@ def measure(display, command, settle, span, home_files, trips=None):
             "rss MB": rss_mb(proc.pid),
         }
         if trips:
-            count, (x, y), swim = trips
+            count, (x, y), swim, back_lead = trips
             figures["trips in ms"], figures["trips back ms"] = [], []
             for _ in range(count):
                 figures["trips in ms"].append(watch.longest_gap(lambda: watch.tap(x, y), swim, 2))
                 figures["trips back ms"].append(
-                    watch.longest_gap(lambda: watch.key("Escape"), swim, 2))
+                    watch.longest_gap(lambda: watch.key("Escape"), swim, 2, back_lead))
     finally:
         stop(proc)
         watch.close()
@@ -241,6 +248,9 @@ def main():
     parser.add_argument("--trips-of", metavar="NAME", help="the program that makes them")
     parser.add_argument("--tap", default="349,588", metavar="X,Y", help="at 1600x900")
     parser.add_argument("--swim", type=float, default=3.3, help="seconds of a trip measured")
+    parser.add_argument("--back-lead", type=float, default=0.1,
+                        help="seconds from Escape to the swim's start (the game's back key waits "
+                             "this long before the change begins)")
     parser.add_argument("programs", nargs="+", metavar="NAME=COMMAND")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
@@ -263,7 +273,8 @@ def main():
         for _ in range(args.rounds):
             for name, command in programs:
                 tripper = args.trips_of or programs[0][0]
-                trips = (args.trips, tap, args.swim) if args.trips and name == tripper else None
+                trips = ((args.trips, tap, args.swim, args.back_lead)
+                         if args.trips and name == tripper else None)
                 results[name].append(
                     measure(args.display, command, args.settle, args.span, home_files, trips))
     finally:

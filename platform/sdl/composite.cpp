@@ -17,17 +17,22 @@
 
 namespace nb::sdl {
 
-void premultiply(SDL_Surface* s) {
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      const Uint32 p = row[x], a = p >> 24;
-      if (a == 255) continue;
-      auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
-      row[x] =
-          a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
-    }
+bool premultiply_row(Uint32* row, int n) {
+  bool translucent = false;
+  for (int x = 0; x < n; ++x) {
+    const Uint32 p = row[x], a = p >> 24;
+    if (a == 255) continue;
+    translucent = true;
+    auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
+    row[x] =
+        a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
   }
+  return translucent;
+}
+
+void premultiply(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y)
+    premultiply_row(reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch), s->w);
 }
 
 #ifndef NUMBLOOM_PIXMAN

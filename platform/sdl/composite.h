@@ -54,6 +54,8 @@ class Compositor {
 
 // Multiplies colour by alpha in place, on an ARGB8888 surface.
 void premultiply(SDL_Surface* argb);
+// The same for `n` texels of a row; true when any of them is not opaque.
+bool premultiply_row(Uint32* argb, int n);
 
 // A premultiplied ARGB picture mirrored left to right if asked, then turned by `degrees`
 // clockwise about its centre, filtered, on a canvas just large enough to hold it with the

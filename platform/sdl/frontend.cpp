@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/render.h"
+#include "platform/sdl/backdrop.h"
 #include "platform/sdl/device.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/frame_pacer.h"
@@ -220,6 +221,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
     drawing.copies_off_loop = true;
     Renderer renderer(screen.renderer(), options.assets_dir, log, drawing);
     RedrawTracker redraw([&renderer](const DrawItem& item) { return renderer.bounds(item); });
+    Backdrop backdrop;
     EventRouter router(engine.input());
     const double period = 1.0 / refresh_rate(sdl.window);
     FramePacer pacer(period);
@@ -260,7 +262,10 @@ int run_window(Engine& engine, const WindowOptions& options) {
       if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
       while (SDL_PollEvent(&event)) handle(event);
       if (!running) return false;
-      if (resized && screen.refit()) renderer.retarget(screen.renderer(), screen.surface());
+      if (resized && screen.refit()) {
+        renderer.retarget(screen.renderer(), screen.surface());
+        backdrop.drop();
+      }
       drawable = screen.size();
       device.set_screen_size(drawable);
 
@@ -289,18 +294,39 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // Before the texts are measured: those the new scene makes in the frame it shows in are
       // its own, made ready ahead when it comes again.
       renderer.set_scenes(engine.scene_index(), engine.coming_scene());
+      const std::size_t changed_from = Backdrop::first_difference(items, redraw.items());
       const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
       if (!areas.empty()) {
-        if (screen.on_surface() && areas.front() != Rect{0, 0, drawable.x, drawable.y})
-          renderer.draw_areas(redraw.items(), areas);
-        else
-          renderer.draw(redraw.items());
+        const std::vector<DrawItem>& list = redraw.items();
+        if (!screen.on_surface()) {
+          renderer.draw(list);
+        } else if (areas.front() != Rect{0, 0, drawable.x, drawable.y}) {
+          backdrop.note(changed_from);
+          renderer.draw_areas(list, areas);
+        } else {
+          const Backdrop::Plan plan = backdrop.plan(
+              list, changed_from,
+              [&renderer](const DrawItem& item) { return renderer.bounds(item); }, drawable);
+          Renderer::Under under;
+          under.count = plan.under;
+          under.mend = plan.mend;
+          under.restored = plan.restore && backdrop.restore(screen.surface());
+          if (plan.keep)
+            under.keep = [&] {
+              SDL_RenderFlush(screen.renderer());
+              backdrop.keep(screen.surface(), list, plan.under);
+            };
+          renderer.draw_layered(list, under);
+        }
         // Where nothing waits for the refresh, a frame drawn early waits to show a refresh
         // after the last.
         const double hold = pacer.hold(seconds_now());
         if (paced && hold >= 0.001) SDL_Delay(static_cast<Uint32>(hold * 1000));
+        // Each present costs about the same (a copy to the display): frames that begin to show
+        // a refresh apart show a refresh apart.
+        const double presenting = seconds_now();
         screen.present(areas);
-        pacer.shown(seconds_now());
+        pacer.shown(presenting);
         if (first) engine.log("First frame shown");
         first = false;
       } else {
@@ -318,6 +344,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // pictures that are no longer drawn go.
       audio.settle(seconds_now(), wait >= kIdleSeconds);
       if (wait >= kStillSeconds) renderer.let_go();
+      if (wait >= kIdleSeconds) backdrop.drop();
       return true;
     };
 #ifdef __EMSCRIPTEN__

@@ -705,6 +705,7 @@ void Renderer::sweep() {
 #ifdef __GLIBC__
   // What the heap kept of the old scene's smaller pictures goes back to the system too.
   malloc_trim(0);
+  m_untrimmed = 0;
 #endif
 }
 
@@ -729,26 +730,30 @@ void Renderer::start_frame() {
   m_names_now.clear();
   m_sizes_now.clear();
   if (!m_software) return;
-  [[maybe_unused]] bool released = false;
   for (auto& [name, s] : m_sprites) {
     if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name)) continue;
     // A small source goes too in the window, once a while has passed without a frame needing it
     // (a button, a cloud, an icon drawn from its copy): the home screen never sleeps long enough
     // for let_go(), and together they are megabytes. Should its size change, the copy stands in
     // while a worker decodes it again.
-    if (static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h) <
-            kKeptSourceBytes &&
-        (!m_options.copies_off_loop || m_drawn - s.used <= kSettleFrames))
-      continue;
+    const std::size_t bytes =
+        static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.h);
+    const bool small = bytes < kKeptSourceBytes;
+    if (small && (!m_options.copies_off_loop || m_drawn - s.used <= kSettleFrames)) continue;
     // In the window, kept until a copy can stand in for it, rather than decoded on the loop again.
     if (m_options.copies_off_loop && !has_copy(name)) continue;
+    // A large one has pages of its own in the window, which go back with it.
+    if (small) m_untrimmed += bytes;
     s.surface.reset();
     destroy_texture(s.texture);
-    released = true;
   }
 #ifdef __GLIBC__
-  // Small ones lie among the heap's other blocks, which keeps their pages unless asked.
-  if (released) malloc_trim(0);
+  // Small ones lie among the heap's other blocks, which keeps their pages unless asked; asked once
+  // a quarter of a megabyte has gone, a trim costing a fraction of a millisecond.
+  if (m_untrimmed >= kTrimBytes) {
+    malloc_trim(0);
+    m_untrimmed = 0;
+  }
 #endif
 }
 
@@ -841,8 +846,17 @@ void Renderer::prepare(const DrawItem& item, bool scaled, bool ahead, bool kept)
 }
 
 void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
-  start_frame();
   m_offset = offset;
+  draw_frame(items, {});
+}
+
+void Renderer::draw_layered(const std::vector<DrawItem>& items, const Under& under) {
+  m_offset = {};
+  draw_frame(items, under);
+}
+
+void Renderer::draw_frame(const std::vector<DrawItem>& items, const Under& under) {
+  start_frame();
   // What lies under the last full-screen opaque item (the cover of a change of scene) is hidden:
   // not drawn, but made ready off the frame loop.
   std::size_t first = 0;
@@ -852,12 +866,15 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
       break;
     }
   }
+  const std::size_t below = std::min(under.count, items.size());
+  const bool restored = under.restored && first <= below;
+  if (restored) first = below;
   for (std::size_t i = 0; i < first; ++i) {
     keep(items[i]);
-    prepare(items[i], true);
+    if (!restored) prepare(items[i], true);
   }
   // A full-screen opaque backdrop hides whatever a clear would leave.
-  if (items.empty() || !covers_screen(items[first])) {
+  if (!restored && (items.empty() || !covers_screen(items[first]))) {
     int w = 0, h = 0;
     if (m_comp && SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0) {
       m_comp->set_clip(nullptr);
@@ -869,10 +886,67 @@ void Renderer::draw(const std::vector<DrawItem>& items, Vec2 offset) {
   }
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
-  for (std::size_t i = first; i < items.size(); ++i) draw_visible(items[i], out_w, out_h);
+  // Pixels still missing a picture would keep it missing.
+  const bool keeping = !restored && under.keep && first < below && below < items.size();
+  m_deferred = false;
+  if (restored && !under.mend.empty()) {
+    mend(items, below, under.mend, out_w, out_h);
+    if (m_comp) m_comp->finish();
+    if (under.keep && !m_deferred) under.keep();
+  }
+  for (std::size_t i = first; i < items.size(); ++i) {
+    if (keeping && i == below && !m_deferred) {
+      if (m_comp) m_comp->finish();
+      under.keep();
+    }
+    draw_visible(items[i], out_w, out_h);
+  }
   if (m_comp) m_comp->finish();
   if (!m_turned_drawn) m_turned.clear();  // the swim is over
   if (m_sweep_in > 0 && --m_sweep_in == 0) sweep();
+}
+
+void Renderer::mend(const std::vector<DrawItem>& items, std::size_t count, const Rect& area,
+                    int out_w, int out_h) {
+  std::vector<Rect> reach;
+  reach.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) reach.push_back(bounds(items[i]));
+  std::vector<char> drawn(count, 0);
+  draw_area(items, reach, area, drawn, out_w, out_h);
+  m_in_area = false;
+  set_clip(nullptr);
+}
+
+void Renderer::draw_area(const std::vector<DrawItem>& items, const std::vector<Rect>& reach,
+                         const Rect& area, std::vector<char>& drawn, int out_w, int out_h) {
+  m_area = {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
+            static_cast<int>(area.h)};
+  if (m_area.w <= 0 || m_area.h <= 0) return;
+  m_in_area = true;
+  set_clip(&m_area);
+  const std::size_t count = reach.size();
+  // Only from the last item that hides the whole area.
+  std::size_t first = 0;
+  for (std::size_t i = count; i-- > 1;) {
+    if (reach[i].intersects(area) && covers(items[i], area)) {
+      first = i;
+      break;
+    }
+  }
+  if (count == 0 || !covers(items[first], area)) {
+    if (m_comp) {
+      m_comp->fill(m_area, {0, 0, 0, 255});
+    } else {
+      SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+      SDL_RenderFillRect(m_renderer, &m_area);
+    }
+  }
+  for (std::size_t i = first; i < count; ++i) {
+    if (!reach[i].intersects(area)) continue;
+    draw_visible(items[i], out_w, out_h);
+    drawn[i] = 1;
+  }
 }
 
 bool Renderer::covers_screen(const DrawItem& item) {
@@ -938,35 +1012,7 @@ void Renderer::draw_areas(const std::vector<DrawItem>& items, const std::vector<
   reach.reserve(items.size());
   for (const DrawItem& item : items) reach.push_back(bounds(item));
   std::vector<char> drawn(items.size(), 0);
-  for (const Rect& area : areas) {
-    m_area = {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
-              static_cast<int>(area.h)};
-    if (m_area.w <= 0 || m_area.h <= 0) continue;
-    m_in_area = true;
-    set_clip(&m_area);
-    // Only from the last item that hides the whole area.
-    std::size_t first = 0;
-    for (std::size_t i = items.size(); i-- > 1;) {
-      if (reach[i].intersects(area) && covers(items[i], area)) {
-        first = i;
-        break;
-      }
-    }
-    if (items.empty() || !covers(items[first], area)) {
-      if (m_comp) {
-        m_comp->fill(m_area, {0, 0, 0, 255});
-      } else {
-        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderFillRect(m_renderer, &m_area);
-      }
-    }
-    for (std::size_t i = first; i < items.size(); ++i) {
-      if (!reach[i].intersects(area)) continue;
-      draw_visible(items[i], out_w, out_h);
-      drawn[i] = 1;
-    }
-  }
+  for (const Rect& area : areas) draw_area(items, reach, area, drawn, out_w, out_h);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (drawn[i]) continue;
     keep(items[i]);
@@ -1374,19 +1420,7 @@ DecodedCopies decode_scaled(const std::string& name, const std::string& path,
   for (int y = 0; y < h; ++y) {
     if (!png.next(row.data())) return {};  // damaged: the whole read says how
     if (png.has_alpha()) {
-      bool translucent = false;
-      for (int x = 0; x < w; ++x) {
-        Uint32& p = row[static_cast<std::size_t>(x)];
-        const Uint32 a = p >> 24;
-        if (a == 255) continue;
-        translucent = true;
-        if (!a) {
-          p = 0;
-          continue;
-        }
-        auto times = [a](Uint32 v) { return (v * a + 127) / 255; };
-        p = a << 24 | times((p >> 16) & 0xff) << 16 | times((p >> 8) & 0xff) << 8 | times(p & 0xff);
-      }
+      const bool translucent = premultiply_row(row.data(), w);
       const auto seen = [](Uint32 p) { return (p >> 24) != 0; };
       const auto first = std::find_if(row.begin(), row.end(), seen);
       if (first != row.end()) {
@@ -1522,6 +1556,7 @@ void Renderer::draw_image(const DrawItem& item) {
   const bool faint = item.color.a < 0.5f || (m_options.copies_off_loop && m_drawn > 1);
   if (faint && m_prep && !m_sprites.count(item.sprite)) {
     prepare(item, true);
+    m_deferred = true;
     return;
   }
   if (m_shown >= 0) {

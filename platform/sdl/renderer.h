@@ -101,6 +101,21 @@ class Renderer {
 
   // Clears the target and draws the items back to front, all moved by `offset` pixels.
   void draw(const std::vector<DrawItem>& items, Vec2 offset = {});
+  // What a whole frame may take from the pixels of an earlier one (the window's Backdrop): its
+  // first `count` items are the same as when those pixels were kept.
+  struct Under {
+    std::size_t count = 0;
+    // Their pixels are on the target already: not drawn again, though still in use.
+    bool restored = false;
+    // Else called once they are drawn and before the rest, to keep their pixels; not called when
+    // an item above hides the whole screen (nothing under it is drawn then), nor when one of
+    // them waits for a worker to decode its picture.
+    std::function<void()> keep;
+    // Restored, these pixels are drawn again from those items, and then kept (a change among
+    // them in a small part of the screen).
+    Rect mend;
+  };
+  void draw_layered(const std::vector<DrawItem>& items, const Under& under);
   // Draws on top of what is there, without clearing (overlays of the front end).
   void draw_over(const std::vector<DrawItem>& items, Vec2 offset = {});
   // Draws again only inside `areas` (whole pixels, not overlapping, as RedrawTracker gives
@@ -202,6 +217,15 @@ class Renderer {
   // The sprite with its decoded source, decoding it again if it was let go.
   Sprite* with_source(const std::string& name);
   void start_frame();
+  void draw_frame(const std::vector<DrawItem>& items, const Under& under);
+  // Draws the first `count` items again inside `area`, as draw_areas() does one area.
+  void mend(const std::vector<DrawItem>& items, std::size_t count, const Rect& area, int out_w,
+            int out_h);
+  // Clears `area` unless an item hides it, and draws back to front, clipped to it, the items
+  // (as many as `reach` holds, where each may touch) that reach into it, marking them `drawn`.
+  // Leaves the clip on the area.
+  void draw_area(const std::vector<DrawItem>& items, const std::vector<Rect>& reach,
+                 const Rect& area, std::vector<char>& drawn, int out_w, int out_h);
   SDL_Texture* full_texture(Sprite& sprite);
   const Scaled* scaled_texture(const std::string& name, Sprite& sprite, int w, int h, bool flip,
                                bool crop, std::uint32_t tint);
@@ -285,6 +309,7 @@ class Renderer {
   int m_shown = -1, m_coming = -1;
   // The scene changed: in this many frames, let go of what that frame does not draw.
   int m_sweep_in = 0;
+  bool m_deferred = false;         // this frame left a picture out until a worker has decoded it
   std::uint64_t m_let_go_at = 0;   // the frame drawn when let_go() last swept
   std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
   // Copies asked of the workers and not answered yet: a frame does not ask again for one under
@@ -301,6 +326,9 @@ class Renderer {
   static constexpr std::size_t kTextsAhead = 64;
   void sweep();
   static constexpr std::uint64_t kSettleFrames = 30;
+  // Bytes of sources let go since the heap last gave its free pages back.
+  std::size_t m_untrimmed = 0;
+  static constexpr std::size_t kTrimBytes = 256u << 10;
 };
 
 // The pixel an 0..1 colour channel becomes.

@@ -230,18 +230,20 @@ async function drag(page, from, to) {
 }
 
 // Drags each shown piece of `names` onto `box` until the game says "CORRECT"; false when none is.
-// A drop the game ignores (pieces still arriving on a slow machine) is tried again once.
+// A wrong drop freezes the pieces for 1.8 s of game time, and game time runs slower than the
+// clock on a loaded machine, so a drop the game ignores is tried again, not taken as an answer.
 async function answerUntilRight(page, names, box, dragWith = drag) {
-  for (let round = 0; round < 2; round++)
-    for (const name of names) {
+  for (const name of names)
+    for (let attempt = 0; attempt < 4; attempt++) {
       const piece = await inPage(page, locate, name);
-      if (!piece) continue;
+      if (!piece) break;
       const from = await inPage(page, () => window.numbloomLog.length);
       await dragWith(page, piece, box);
-      const verdict = await until(page, "the answer's verdict", 5, (n) =>
+      const verdict = await until(page, "the answer's verdict", 3, (n) =>
         window.numbloomLog.slice(n).find((l) => l === "CORRECT" || l === "WRONG"), from).catch(() => null);
       if (verdict === "CORRECT") return true;
-      await sleep(1200);  // the wrong piece flies home
+      await sleep(verdict ? 2200 : 800);  // a wrong piece flies home and the pieces free again
+      if (verdict) break;
     }
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -206,6 +207,20 @@ TEST_F(CoveredScene, WhatACoverHidesIsMadeReadyAndAGoneScenesPicturesAreLetGo) {
   EXPECT_EQ(r.cached_scaled(), 1u);
 }
 
+// Draws `items` frame after frame until `done` (five seconds at most): the workers at their pace.
+void draw_until(Renderer& r, const std::vector<DrawItem>& items,
+                const std::function<bool()>& done) {
+  r.draw(items);
+  for (int i = 0; i < 500 && !done(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw(items);
+  }
+}
+// Until a worker has made the item's copy.
+void draw_until_copied(Renderer& r, const DrawItem& item) {
+  draw_until(r, {item}, [&r] { return !r.preparing() && r.cached_scaled() > 0; });
+}
+
 // In the window a frame never waits for a scaled copy: the first is drawn from the source, and
 // the copy made on a worker draws the same from then on.
 TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
@@ -262,11 +277,7 @@ TEST(RendererScenes, APictureWhoseSourceWasLetGoIsDrawnFromItsCopyWhenItsSizeCha
   Renderer& r = *screen.renderer;
   r.set_scenes(0, -1);
   const DrawItem at_rest = image("wide", {8, 8, 20, 20});
-  r.draw({at_rest});
-  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({at_rest});
-  }
+  draw_until_copied(r, at_rest);
   ASSERT_EQ(r.cached_scaled(), 1u);
   std::filesystem::remove(assets.path() / "images" / "wide.png");
   for (const float size : {21.f, 22.f, 21.f}) {
@@ -287,11 +298,7 @@ TEST(RendererScenes, ASmallSourceIsLetGoAfterAWhileAndItsCopyStandsInWhenItChang
   Renderer& r = *screen.renderer;
   r.set_scenes(0, -1);
   const DrawItem at_rest = image("button", {8, 8, 20, 20});
-  r.draw({at_rest});
-  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({at_rest});
-  }
+  draw_until_copied(r, at_rest);
   ASSERT_EQ(r.cached_scaled(), 1u);
   EXPECT_EQ(r.held().sources, 64u * 64 * 4);
   for (int i = 0; i < 40; ++i) r.draw({at_rest});
@@ -302,10 +309,7 @@ TEST(RendererScenes, ASmallSourceIsLetGoAfterAWhileAndItsCopyStandsInWhenItChang
   EXPECT_TRUE(near(pixel(screen.surface.get(), 26, 26), {0, 255, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 8, 8), {0, 0, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {0, 0, 0}, 0));
-  for (int i = 0; i < 500 && r.held().sources == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({pressed});
-  }
+  draw_until(r, {pressed}, [&r] { return r.held().sources > 0; });
   EXPECT_EQ(r.held().sources, 64u * 64 * 4);
 }
 
@@ -325,10 +329,7 @@ TEST(RendererScenes, ALargePictureUnderTheCoverBecomesItsCopyWithoutItsSourceBei
   r.set_scenes(0, -1);
   r.draw({cover});
   r.set_scenes(0, 1);
-  for (int i = 0; i < 500 && r.cached_scaled() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({layer, cover});
-  }
+  draw_until(r, {layer, cover}, [&r] { return r.cached_scaled() == 2; });
   ASSERT_EQ(r.cached_scaled(), 2u);
   EXPECT_EQ(r.held().sources, 8u * 8 * 4);  // the cover's alone
   r.set_scenes(1, -1);
@@ -355,11 +356,7 @@ TEST(RendererScenes, ADimmedPictureIsDrawnFromItsPlainCopyUntilItsOwnIsMade) {
   Renderer& r = *screen.renderer;
   r.set_scenes(0, -1);
   const DrawItem plain = image("button", {8, 8, 20, 20});
-  r.draw({plain});
-  for (int i = 0; i < 500 && (r.preparing() || r.cached_scaled() == 0); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({plain});
-  }
+  draw_until_copied(r, plain);
   ASSERT_EQ(r.cached_scaled(), 1u);
   std::filesystem::remove(assets.path() / "images" / "button.png");
   DrawItem dimmed = plain;
@@ -369,6 +366,90 @@ TEST(RendererScenes, ADimmedPictureIsDrawnFromItsPlainCopyUntilItsOwnIsMade) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {76, 0, 0}, 2));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 27, 27), {76, 0, 0}, 2));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 31, 31), {0, 0, 0}, 0));
+}
+
+// A whole frame over kept pixels: what lies under the change is either drawn and handed over to be
+// kept, before what lies above it, or taken as already there and not drawn at all.
+TEST(RendererScenes, AWholeFrameOverABackdropDrawsOnlyWhatLiesAboveIt) {
+  test::TempAssets assets;
+  assets.solid("land", 8, 8, test::kBlue);
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("green", 8, 8, test::kGreen);
+  assets.solid("cover", 8, 8, test::kWhite);
+  test::Target screen(64, 64, assets.dir());
+  Renderer& r = *screen.renderer;
+  SDL_Surface* s = screen.surface.get();
+  const std::vector<DrawItem> items = {image("land", {0, 0, 64, 64}), image("red", {8, 8, 20, 20}),
+                                       image("green", {30, 30, 20, 20})};
+  int kept = 0;
+  test::Rgb under_green, red_at_keep;
+  Renderer::Under under;
+  under.count = 2;
+  under.keep = [&] {
+    ++kept;
+    under_green = pixel(s, 40, 40);
+    red_at_keep = pixel(s, 15, 15);
+  };
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 1);
+  EXPECT_TRUE(near(under_green, {0, 0, 255}, 0));
+  EXPECT_TRUE(near(red_at_keep, {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // Restored: the two under the change are not drawn again, not even cleared over.
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 90, 90, 90));
+  Renderer::Under restored;
+  restored.count = 2;
+  restored.restored = true;
+  r.draw_layered(items, restored);
+  EXPECT_TRUE(near(pixel(s, 15, 15), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 2, 2), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // Restored and mended: only inside the mended part are the two drawn again, then kept.
+  Renderer::Under mended = restored;
+  mended.mend = {4, 4, 10, 10};
+  mended.keep = [&kept] { ++kept; };
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 90, 90, 90));
+  r.draw_layered(items, mended);
+  EXPECT_EQ(kept, 2);
+  EXPECT_TRUE(near(pixel(s, 5, 5), {0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixel(s, 12, 12), {255, 0, 0}, 0));
+  EXPECT_TRUE(near(pixel(s, 15, 15), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 2, 2), {90, 90, 90}, 0));
+  EXPECT_TRUE(near(pixel(s, 40, 40), {0, 255, 0}, 0));
+  // A cover over everything: nothing under it is drawn, so nothing is kept, restored or not.
+  std::vector<DrawItem> covered = items;
+  covered.push_back(image("cover", {0, 0, 64, 64}));
+  r.draw(covered);  // known to hide the screen once decoded
+  r.draw_layered(covered, under);
+  r.draw_layered(covered, mended);
+  EXPECT_EQ(kept, 2);
+  EXPECT_TRUE(near(pixel(s, 15, 15), {255, 255, 255}, 0));
+}
+
+// In the window a picture new after the first frame shows once a worker has decoded it; pixels
+// kept without it would keep it missing, so they are not kept in that frame.
+TEST(RendererScenes, NothingIsKeptWhileAPictureUnderTheChangeWaitsForAWorker) {
+  test::TempAssets assets;
+  assets.solid("land", 8, 8, test::kBlue);
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("green", 8, 8, test::kGreen);
+  test::Target screen(64, 64, assets.dir(), true);
+  Renderer& r = *screen.renderer;
+  const DrawItem land = image("land", {0, 0, 64, 64}), green = image("green", {30, 30, 20, 20});
+  r.draw({land, green});
+  int kept = 0;
+  Renderer::Under under;
+  under.count = 2;
+  under.keep = [&kept] { ++kept; };
+  const std::vector<DrawItem> items = {land, image("red", {8, 8, 20, 20}), green};
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 0);
+  for (int i = 0; i < 500 && r.preparing(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    r.draw(items);
+  }
+  r.draw_layered(items, under);
+  EXPECT_EQ(kept, 1);
 }
 
 // A landscape layer glides by fractions of a pixel, so its snapped width changes from frame to
