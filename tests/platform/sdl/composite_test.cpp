@@ -23,10 +23,10 @@ struct Canvas {
   explicit Canvas(Uint32 rgb) { SDL_FillRect(target.get(), nullptr, rgb); }
 };
 
-// A premultiplied picture of one texel colour (0xAARRGGBB, already premultiplied).
-SurfacePtr picture(int w, int h, Uint32 argb) {
-  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-  SDL_FillRect(s.get(), nullptr, argb);
+// A picture of one texel colour: premultiplied 0xAARRGGBB, or 0xRRGGBB for an opaque one.
+SurfacePtr picture(int w, int h, Uint32 colour, Uint32 format = SDL_PIXELFORMAT_ARGB8888) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+  SDL_FillRect(s.get(), nullptr, colour);
   return s;
 }
 
@@ -49,19 +49,13 @@ TEST(Compositor, FillsCopyAndBlendAsPremultipliedOver) {
   EXPECT_TRUE(near(pixel(c.target.get(), 5, 20), {255, 255, 255}, 0));
 }
 
-SurfacePtr opaque_picture(int w, int h, Uint32 rgb) {
-  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
-  SDL_FillRect(s.get(), nullptr, rgb);
-  return s;
-}
-
 // A copy under a blend may be merged with it: each pixel must still end up as the copy and then
 // each blend in turn would leave it, whatever lies partly on the copy, partly beside it, or on a
 // blend already made there. Exact values: the premultiplied blend rounds d * (255 - a) / 255.
 TEST(Compositor, BlendsOverACopyAsIfTheCopyWereMadeFirst) {
   Canvas c(0x204060);
   if (!c.comp) GTEST_SKIP() << "no compositor in this build";
-  SurfacePtr orange = opaque_picture(10, 10, 0xff8000);
+  SurfacePtr orange = picture(10, 10, 0xff8000, SDL_PIXELFORMAT_RGB888);
   SurfacePtr half = picture(10, 10, 0x80402010);
   c.comp->draw(orange.get(), {0, 0, 10, 10}, {0, 0, 10, 10}, 0, {}, false, {});
   c.comp->draw(half.get(), {0, 0, 10, 10}, {5, 5, 10, 10}, 0, {}, false, {});
