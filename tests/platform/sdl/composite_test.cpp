@@ -228,10 +228,7 @@ TEST(RendererScenes, AMissingCopyIsDrawnFromItsSourceWhileAWorkerMakesIt) {
   EXPECT_EQ(r.cached_scaled(), 0u);
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 0}, 0));
-  for (int i = 0; i < 500 && r.preparing(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({red});
-  }
+  draw_until(r, {red}, [&r] { return !r.preparing(); });
   r.draw({red});
   EXPECT_EQ(r.cached_scaled(), 1u);
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
@@ -252,10 +249,7 @@ TEST(RendererScenes, APictureNewToTheWindowShowsOnceAWorkerHasDecodedIt) {
   EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 255}, 0));
   r.draw({blue, red});
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {0, 0, 255}, 0));
-  for (int i = 0; i < 500 && r.preparing(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw({blue, red});
-  }
+  draw_until(r, {blue, red}, [&r] { return !r.preparing(); });
   r.draw({blue, red});
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 255}, 0));
@@ -438,10 +432,7 @@ TEST(RendererScenes, NothingIsKeptWhileAPictureUnderTheChangeWaitsForAWorker) {
   const std::vector<DrawItem> items = {land, image("red", {8, 8, 20, 20}), green};
   r.draw_layered(items, under);
   EXPECT_EQ(kept, 0);
-  for (int i = 0; i < 500 && r.preparing(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    r.draw(items);
-  }
+  draw_until(r, items, [&r] { return !r.preparing(); });
   r.draw_layered(items, under);
   EXPECT_EQ(kept, 1);
 }
