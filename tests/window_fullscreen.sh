@@ -17,11 +17,17 @@ finish() {
   rm -rf "$dir"
 }
 trap finish EXIT
-fail() { echo "window_fullscreen.sh: $*" >&2; [ ! -s "$dir/game.err" ] || cat "$dir/game.err" >&2; exit 1; }
+fail() {
+  echo "window_fullscreen.sh: $*" >&2
+  [ ! -s "$dir/game.err" ] || cat "$dir/game.err" >&2
+  kill -0 "$xvfb" 2>/dev/null || { echo "window_fullscreen.sh: Xvfb has gone:" >&2; cat "$dir/xvfb.log" >&2; }
+  exit 1
+}
 
-# A display number of its own, told by the server once it listens.
+# A display number of its own, told by the server once it listens. Without -noreset the server
+# starts over each time its last client leaves, and a game started in that moment finds no display.
 exec 3>"$dir/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
 [ -s "$dir/display" ] || fail "Xvfb did not start"
@@ -41,6 +47,7 @@ expect_geometry() { # WANT WHAT
   fail "$2: the window is ${got:-not there}, not $1"
 }
 start() {
+  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   HOME=$dir XDG_DATA_HOME=$dir SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$2" \
     "$exe" $1 2>"$dir/game.err" &
   game=$!
