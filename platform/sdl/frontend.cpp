@@ -348,7 +348,10 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // pictures that are no longer drawn go.
       audio.settle(seconds_now(), wait >= kIdleSeconds);
       if (wait >= kStillSeconds) renderer.let_go();
-      if (wait >= kIdleSeconds) backdrop.drop();
+      if (wait >= kIdleSeconds)
+        backdrop.drop();
+      else
+        backdrop.prepare(screen.surface());
       return true;
     };
 #ifdef __EMSCRIPTEN__
