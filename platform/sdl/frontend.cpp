@@ -255,6 +255,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
         resized = resized || out.resized;
         // Uncovered, restored, resized: what the display holds may be gone.
         if (event.type == SDL_WINDOWEVENT) redraw.invalidate();
+        // A touch is most often answered with a sound: a sleeping device starts to open now.
+        if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) audio.expect_sound();
       };
       // Asleep until input comes or the engine has something due.
       SDL_Event event;
