@@ -61,8 +61,8 @@ class Backdrop {
                                       const std::vector<DrawItem>& b);
 
  private:
-  SurfacePtr m_pixels;                       // over m_store
   std::vector<Uint8> m_store;                // every page already written
+  SurfacePtr m_pixels;                       // over m_store, and freed before it
   std::future<std::vector<Uint8>> m_coming;  // the next m_store, being written
   std::vector<DrawItem> m_items;
   std::size_t m_changed_from = 0;  // the last plan's

@@ -351,9 +351,11 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // pictures that are no longer drawn go.
       audio.settle(seconds_now(), wait >= kIdleSeconds);
       if (wait >= kStillSeconds) renderer.let_go();
+      // Moving on from a frame shown: a still screen's timers wake it for frames that show
+      // nothing, and the memory would be made and dropped for nothing.
       if (wait >= kIdleSeconds)
         backdrop.drop();
-      else
+      else if (!areas.empty())
         backdrop.prepare(screen.surface());
       return true;
     };
