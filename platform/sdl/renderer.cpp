@@ -695,7 +695,8 @@ void Renderer::sweep() {
   m_texts.release_unused();
   for (auto it = m_sprites.begin(); it != m_sprites.end();) {
     Sprite& s = it->second;
-    if (!s.missing && !m_names_now.count(it->first) && s.used < m_drawn) {
+    if (!s.missing && s.used < m_drawn &&
+        std::find(m_names_now.begin(), m_names_now.end(), it->first) == m_names_now.end()) {
       destroy_texture(s.texture);
       it = m_sprites.erase(it);
     } else {
@@ -729,6 +730,12 @@ void Renderer::start_frame() {
   std::swap(m_sizes_last, m_sizes_now);
   m_names_now.clear();
   m_sizes_now.clear();
+  auto sort_unique = [](auto& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  sort_unique(m_names_last);
+  sort_unique(m_sizes_last);
   if (!m_software) return;
   for (auto& [name, s] : m_sprites) {
     if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name)) continue;
@@ -755,6 +762,14 @@ void Renderer::start_frame() {
     m_untrimmed = 0;
   }
 #endif
+}
+
+bool Renderer::drawn_last(const std::string& name) const {
+  return std::binary_search(m_names_last.begin(), m_names_last.end(), name);
+}
+
+bool Renderer::drawn_last(const ScaledKey& key) const {
+  return std::binary_search(m_sizes_last.begin(), m_sizes_last.end(), key);
 }
 
 Renderer::Sprite* Renderer::with_source(const std::string& name) {
@@ -1086,8 +1101,8 @@ void Renderer::keep(const DrawItem& item) {
   const Sprite& s = it->second;
   const Copy c = copy_for(item, {}, s.w, s.h, s.opaque, compositing());
   if (!c.valid) return;
-  m_names_now.insert(item.sprite);
-  m_sizes_now.insert(c.key);
+  m_names_now.push_back(item.sprite);
+  m_sizes_now.push_back(c.key);
   // Without a copy at its size (it is changing), the one that would stand in for it stays.
   ScaledKey near;
   if (!m_scaled.find(c.key) && m_options.copies_off_loop && !c.tiled) nearest_copy(c.key, near);
@@ -1097,12 +1112,13 @@ Rect Renderer::bounds(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Image) return image_bounds(item);
   if (item.text.empty() || !(item.font_px >= 1)) return item_bounds(item);
   const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
-  if (m_options.copies_off_loop && !m_texts.find(text_key(item, px))) {
+  const TextTexture* t = m_texts.find(text_key(item, px));
+  if (!t && m_options.copies_off_loop) {
     // Not made yet: measured instead, so that a text hidden when it comes costs nothing to make
     // in that frame (a new scene arriving under the cover brings many).
     if (const std::optional<Rect> r = text_reach(item, px)) return *r;
   }
-  const TextTexture* t = text_texture(item, px);
+  if (!t) t = text_texture(item, px);
   if (!t) return item_bounds(item);
   const SDL_FRect d = text_place(item, *t);
   Rect r{d.x, d.y, d.w, d.h};
@@ -1585,11 +1601,11 @@ void Renderer::draw_image(const DrawItem& item) {
   if (prescaling()) {
     const ScaledKey& key = copy.key;
     const auto [name, w, h, flip, cut, tint] = key;
-    m_names_now.insert(item.sprite);
-    m_sizes_now.insert(key);
+    m_names_now.push_back(item.sprite);
+    m_sizes_now.push_back(key);
     // A size that changes every frame (a zoom, a trail) is drawn from the full image: a copy at
     // each size would be made once and thrown away.
-    bool changing = m_names_last.count(item.sprite) > 0 && m_sizes_last.count(key) == 0;
+    bool changing = drawn_last(item.sprite) && !drawn_last(key);
     // Still changing until it has kept one size for a while (a swim that scales as it goes may
     // pause for a frame).
     if (changing) {
@@ -1802,7 +1818,7 @@ void Renderer::draw_copy(const DrawItem& item, const Copy& copy, const ScaledKey
   const Rect r = copy.rect;
   const float sx = r.w / static_cast<float>(std::get<1>(key)),
               sy = r.h / static_cast<float>(std::get<2>(key));
-  m_names_now.insert(item.sprite);
+  m_names_now.push_back(item.sprite);
   const SDL_Rect& c = from.crop;
   const SDL_Rect whole{0, 0, from.picture->w, from.picture->h};
   const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,

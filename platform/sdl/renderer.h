@@ -298,9 +298,13 @@ class Renderer {
   bool m_font_missing[2] = {false, false};
   std::set<std::string> m_reported;
   std::uint64_t m_drawn = 0;  // frames drawn, whole or in part
-  // Sprites and scaled sizes drawn in the last frame and in this one.
-  std::set<std::string> m_names_last, m_names_now;
-  std::set<ScaledKey> m_sizes_last, m_sizes_now;
+  // Sprites and scaled sizes drawn in the last frame (sorted, no repeats) and in this one (in the
+  // order drawn): flat lists whose storage every frame reuses, where sets made and freed a node
+  // for each item drawn.
+  std::vector<std::string> m_names_last, m_names_now;
+  std::vector<ScaledKey> m_sizes_last, m_sizes_now;
+  bool drawn_last(const std::string& name) const;
+  bool drawn_last(const ScaledKey& key) const;
   // Sprites whose size changed lately: the frame it last did.
   std::map<std::string, std::uint64_t, std::less<>> m_resized;
   // Per scene, an item of each picture it drew: what to make ready when it comes again.
