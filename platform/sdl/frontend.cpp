@@ -259,8 +259,12 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // Asleep until input comes or the engine has something due.
       SDL_Event event;
       const int wait_ms = static_cast<int>(wait * 1000);
-      if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
-      while (SDL_PollEvent(&event)) handle(event);
+      // A wait that ran out found nothing queued: polling again would only ask the display anew,
+      // a round of system calls for each cloud's step.
+      const bool ran_out = wait_ms > 0 && !SDL_WaitEventTimeout(&event, wait_ms);
+      if (wait_ms > 0 && !ran_out) handle(event);
+      if (!ran_out)
+        while (SDL_PollEvent(&event)) handle(event);
       if (!running) return false;
       if (resized && screen.refit()) {
         renderer.retarget(screen.renderer(), screen.surface());
