@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace nb::sdl {
@@ -20,6 +21,19 @@ void copy_pixels(const SDL_Surface* from, SDL_Surface* to) {
   for (int y = 0; y < from->h; ++y)
     std::memcpy(dst + static_cast<std::size_t>(y) * to->pitch,
                 src + static_cast<std::size_t>(y) * from->pitch, row);
+}
+
+int row_bytes(const SDL_Surface* screen) {
+  return (screen->w * screen->format->BytesPerPixel + 3) / 4 * 4;
+}
+
+std::size_t store_bytes(const SDL_Surface* screen) {
+  return static_cast<std::size_t>(row_bytes(screen)) * screen->h;
+}
+
+bool fits(const SDL_Surface* pixels, const SDL_Surface* screen) {
+  return pixels && pixels->w == screen->w && pixels->h == screen->h &&
+         pixels->format->format == screen->format->format;
 }
 
 }  // namespace
@@ -77,10 +91,19 @@ void Backdrop::keep(const SDL_Surface* screen, const std::vector<DrawItem>& item
     drop();
     return;
   }
-  if (!m_pixels || m_pixels->w != screen->w || m_pixels->h != screen->h ||
-      m_pixels->format->format != screen->format->format)
-    m_pixels.reset(SDL_CreateRGBSurfaceWithFormat(
-        0, screen->w, screen->h, screen->format->BitsPerPixel, screen->format->format));
+  if (!fits(m_pixels.get(), screen)) {
+    m_pixels.reset();
+    const std::size_t bytes = store_bytes(screen);
+    if (m_coming.valid()) m_store = m_coming.get();
+    if (m_store.size() != bytes) {
+      m_store.clear();
+      m_store.shrink_to_fit();
+      m_store.resize(bytes);
+    }
+    m_pixels.reset(SDL_CreateRGBSurfaceWithFormatFrom(m_store.data(), screen->w, screen->h,
+                                                      screen->format->BitsPerPixel,
+                                                      row_bytes(screen), screen->format->format));
+  }
   if (!m_pixels) {
     m_items.clear();
     return;
@@ -97,9 +120,24 @@ bool Backdrop::restore(SDL_Surface* screen) const {
   return true;
 }
 
+void Backdrop::prepare(const SDL_Surface* screen) {
+  if (!screen || !screen->pixels || m_coming.valid() || fits(m_pixels.get(), screen)) return;
+  if (m_store.size() == store_bytes(screen)) return;
+  try {
+    m_coming = std::async(std::launch::async, [bytes = store_bytes(screen)] {
+      return std::vector<Uint8>(bytes);  // written as made: zeroed
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: keep() makes it when it is needed.
+  }
+}
+
 void Backdrop::drop() {
   m_pixels.reset();
   m_items.clear();
+  // A worker still writing is waited for: the loop is about to sleep, and the memory must go.
+  if (m_coming.valid()) m_coming.get();
+  std::vector<Uint8>().swap(m_store);
 }
 
 }  // namespace nb::sdl
