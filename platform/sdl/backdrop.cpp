@@ -10,15 +10,24 @@ namespace nb::sdl {
 
 namespace {
 
-void copy_pixels(const SDL_Surface* from, SDL_Surface* to) {
-  const std::size_t row = static_cast<std::size_t>(from->w) * from->format->BytesPerPixel;
-  const auto* src = static_cast<const Uint8*>(from->pixels);
-  auto* dst = static_cast<Uint8*>(to->pixels);
-  if (from->pitch == to->pitch) {
+// All of it, or the whole pixels of `area` inside it.
+void copy_pixels(const SDL_Surface* from, SDL_Surface* to, const Rect& area = {}) {
+  int x0 = 0, y0 = 0, x1 = from->w, y1 = from->h;
+  if (!area.empty()) {
+    x0 = std::clamp(static_cast<int>(area.x), 0, from->w);
+    y0 = std::clamp(static_cast<int>(area.y), 0, from->h);
+    x1 = std::clamp(static_cast<int>(std::ceil(area.right())), x0, from->w);
+    y1 = std::clamp(static_cast<int>(std::ceil(area.bottom())), y0, from->h);
+  }
+  const int bpp = from->format->BytesPerPixel;
+  const std::size_t row = static_cast<std::size_t>(x1 - x0) * bpp;
+  const auto* src = static_cast<const Uint8*>(from->pixels) + static_cast<std::size_t>(x0) * bpp;
+  auto* dst = static_cast<Uint8*>(to->pixels) + static_cast<std::size_t>(x0) * bpp;
+  if (area.empty() && from->pitch == to->pitch) {
     std::memcpy(dst, src, static_cast<std::size_t>(from->pitch) * from->h);
     return;
   }
-  for (int y = 0; y < from->h; ++y)
+  for (int y = y0; y < y1; ++y)
     std::memcpy(dst + static_cast<std::size_t>(y) * to->pitch,
                 src + static_cast<std::size_t>(y) * from->pitch, row);
 }
@@ -86,12 +95,13 @@ Backdrop::Plan Backdrop::plan(const std::vector<DrawItem>& items, std::size_t ch
 }
 
 void Backdrop::keep(const SDL_Surface* screen, const std::vector<DrawItem>& items,
-                    std::size_t under) {
+                    std::size_t under, const Rect& mended) {
   if (!screen || !screen->pixels || under == 0 || under > items.size()) {
     drop();
     return;
   }
-  if (!fits(m_pixels.get(), screen)) {
+  const bool fitted = fits(m_pixels.get(), screen);
+  if (!fitted) {
     m_pixels.reset();
     const std::size_t bytes = store_bytes(screen);
     if (m_coming.valid()) m_store = m_coming.get();
@@ -108,7 +118,7 @@ void Backdrop::keep(const SDL_Surface* screen, const std::vector<DrawItem>& item
     m_items.clear();
     return;
   }
-  copy_pixels(screen, m_pixels.get());
+  copy_pixels(screen, m_pixels.get(), fitted ? mended : Rect{});
   m_items.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(under));
 }
 

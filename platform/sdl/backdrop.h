@@ -40,8 +40,10 @@ class Backdrop {
   // A frame drawn in parts changed from `changed_from`: the height the next whole frame keeps
   // at when something lower down changes in it.
   void note(std::size_t changed_from) { m_changed_from = changed_from; }
-  // Copies `screen`, which has the first `under` of `items` drawn and nothing else.
-  void keep(const SDL_Surface* screen, const std::vector<DrawItem>& items, std::size_t under);
+  // Copies `screen`, which has the first `under` of `items` drawn and nothing else; only the
+  // `mended` pixels when the plan mended (the rest is what was restored from them).
+  void keep(const SDL_Surface* screen, const std::vector<DrawItem>& items, std::size_t under,
+            const Rect& mended = {});
   // Frames are about to move on `screen`: the memory to keep its pixels is made ready off the
   // frame loop, unless held already. Fresh memory costs the frame that first writes it dearly
   // (8 MB at 1080p, 8 ms more than a copy into memory in use), and that frame is already the

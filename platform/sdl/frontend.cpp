@@ -319,7 +319,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
           if (plan.keep)
             under.keep = [&] {
               SDL_RenderFlush(screen.renderer());
-              backdrop.keep(screen.surface(), list, plan.under);
+              backdrop.keep(screen.surface(), list, plan.under,
+                            under.restored ? plan.mend : Rect{});
               afresh = !under.restored;
             };
           renderer.draw_layered(list, under);

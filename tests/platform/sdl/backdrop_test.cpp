@@ -13,6 +13,7 @@ namespace {
 using test::image;
 using test::near;
 using test::pixel;
+using test::Rgb;
 
 SurfacePtr screen(int w, int h) {
   return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
@@ -141,6 +142,29 @@ TEST(Backdrop, PutsBackThePixelsItKeptOnlyOnAScreenOfTheSameSize) {
   EXPECT_FALSE(b.held());
   EXPECT_FALSE(b.restore(s.get()));
   EXPECT_FALSE(b.plan(items, 3, item_bounds, kScreen).restore);
+}
+
+// After a mend only the mended pixels are copied into those kept: what lies outside them on the
+// screen then (the fish, drawn over the restored pixels) stays out of the kept copy.
+TEST(Backdrop, AMendedKeepCopiesOnlyTheMendedPixels) {
+  SurfacePtr s = screen(8, 6);
+  const std::vector<DrawItem> items = frame(0, 0);
+  Backdrop b;
+  fill(s.get(), 10, 200, 30);
+  b.keep(s.get(), items, 3);
+  fill(s.get(), 250, 5, 90);  // the fish, everywhere
+  const SDL_Rect cloud{2, 1, 3, 2};
+  SDL_FillRect(s.get(), &cloud, SDL_MapRGB(s->format, 1, 2, 3));
+  b.keep(s.get(), items, 3, {2, 1, 3, 2});
+  fill(s.get(), 255, 255, 255);
+  ASSERT_TRUE(b.restore(s.get()));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool mended = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_TRUE(near(pixel(s.get(), x, y), mended ? Rgb{1, 2, 3} : Rgb{10, 200, 30}, 0))
+          << x << "," << y;
+    }
+  }
 }
 
 // Memory made ahead off the frame loop serves the next keep when it fits the screen; on a
