@@ -28,14 +28,14 @@ the game's Counting button, a question laid out and waiting for a drag before it
   --enter 349,588 --enter-after 12 --settle 20 --span 8
 
 --trips N adds, after the span, N round trips of a change of scene for the program that
---trips-of names (the first by default): a tap at --tap X,Y (given at 1600x900, scaled to
---size; the default is the game's Counting button on a returning family's home), the swim
-measured, then Escape back and the swim measured. A trip's figure is the longest gap between two
-presents X saw in the --swim seconds after the tap or the key (the fish swim over the change
-for 3.3 s), the key's from --back-lead seconds after it, when the swim starts (a gap open then
-counts from then: a still screen before it is no freeze); printed per direction as the worst and
-the median of every trip's figure. For the
-game, a --home-file preference file with "Privacy": 1 starts it on the home screen, e.g.
+--trips-of names (the first by default): after a --swipe if one is given (to the home's second
+page), a tap at --tap X,Y (given at 1600x900, scaled to --size; the default is the game's
+Counting button on a returning family's home), the swim measured, then Escape back and the swim
+measured. A trip's figure is the longest gap between two presents X saw in the --swim seconds
+after the tap or the key (the fish swim over the change for 3.3 s), the key's from --back-lead
+seconds after it, when the swim starts (a gap open then counts from then: a still screen before
+it is no freeze); printed per direction as the worst and the median of every trip's figure. For
+the game, a --home-file preference file with "Privacy": 1 starts it on the home screen, e.g.
   --trips 6 --settle 20 --home-file data/Numbloom/numbloom/prefs.json=accepted.json
 
 Needs Xvfb (package xvfb), the X damage and X test libraries (libxdamage1, libxtst6); prints a
@@ -137,6 +137,19 @@ class Watch:
         XTEST.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
         X11.XFlush(self.dpy)
 
+    def drag(self, x0, y0, x1, y1, seconds=0.4, steps=20):
+        """A finger's swipe, pumping events as it goes."""
+        XTEST.XTestFakeMotionEvent(self.dpy, -1, x0, y0, 0)
+        XTEST.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        X11.XFlush(self.dpy)
+        for i in range(1, steps + 1):
+            self.pump(time.monotonic() + seconds / steps)
+            XTEST.XTestFakeMotionEvent(self.dpy, -1, x0 + (x1 - x0) * i // steps,
+                                       y0 + (y1 - y0) * i // steps, 0)
+            X11.XFlush(self.dpy)
+        XTEST.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        X11.XFlush(self.dpy)
+
     def key(self, name):
         code = X11.XKeysymToKeycode(self.dpy, X11.XStringToKeysym(name.encode()))
         XTEST.XTestFakeKeyEvent(self.dpy, code, 1, 0)
@@ -191,8 +204,9 @@ def stop(proc):
 
 
 def measure(display, command, settle, span, home_files, trips=None, enter=None):
-    """`trips`: (count, (x, y), swim seconds, back lead seconds) of round trips after the span, or
-    None. `enter`: ((x, y), seconds after the start) of a tap before the span, or None."""
+    """`trips`: (count, (x, y), swim seconds, back lead seconds, swipe or None) of round trips
+    after the span, or None. `enter`: ((x, y), seconds after the start) of a tap before the span,
+    or None."""
     home = tempfile.mkdtemp(prefix="figures_")
     for path, source in home_files:
         target = os.path.join(home, path)
@@ -232,9 +246,12 @@ def measure(display, command, settle, span, home_files, trips=None, enter=None):
             "rss MB": rss_mb(proc.pid),
         }
         if trips:
-            count, (x, y), swim, back_lead = trips
+            count, (x, y), swim, back_lead, swipe = trips
             figures["trips in ms"], figures["trips back ms"] = [], []
             for _ in range(count):
+                if swipe:
+                    watch.drag(*swipe)
+                    watch.pump(time.monotonic() + 2)
                 figures["trips in ms"].append(watch.longest_gap(lambda: watch.tap(x, y), swim, 2))
                 figures["trips back ms"].append(
                     watch.longest_gap(lambda: watch.key("Escape"), swim, 2, back_lead))
@@ -262,6 +279,9 @@ def main():
     parser.add_argument("--enter-after", type=float, default=12,
                         help="seconds from the start to the --enter tap")
     parser.add_argument("--swim", type=float, default=3.3, help="seconds of a trip measured")
+    parser.add_argument("--swipe", metavar="X0,Y0,X1,Y1",
+                        help="at 1600x900: a swipe before each tap, not measured, then 2 s still "
+                             "(to the home's second page: 1500,300,100,300)")
     parser.add_argument("--back-lead", type=float, default=0.1,
                         help="seconds from Escape to the swim's start (the game's back key waits "
                              "this long before the change begins)")
@@ -276,6 +296,11 @@ def main():
         if not 0 < args.enter_after < args.settle:
             raise SystemExit("--enter-after must fall within --settle")
         enter = ((round(enter_x * width / 1600), round(enter_y * height / 900)), args.enter_after)
+    swipe = None
+    if args.swipe:
+        sx0, sy0, sx1, sy1 = (float(v) for v in args.swipe.split(","))
+        swipe = (round(sx0 * width / 1600), round(sy0 * height / 900),
+                 round(sx1 * width / 1600), round(sy1 * height / 900))
     programs = [p.split("=", 1) for p in args.programs]
     home_files = [f.split("=", 1) for f in args.home_file]
     for path, source in home_files:
@@ -293,7 +318,7 @@ def main():
         for _ in range(args.rounds):
             for name, command in programs:
                 tripper = args.trips_of or programs[0][0]
-                trips = ((args.trips, tap, args.swim, args.back_lead)
+                trips = ((args.trips, tap, args.swim, args.back_lead, swipe)
                          if args.trips and name == tripper else None)
                 results[name].append(
                     measure(args.display, command, args.settle, args.span, home_files, trips,

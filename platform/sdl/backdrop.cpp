@@ -3,23 +3,46 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace nb::sdl {
 
 namespace {
 
-void copy_pixels(const SDL_Surface* from, SDL_Surface* to) {
-  const std::size_t row = static_cast<std::size_t>(from->w) * from->format->BytesPerPixel;
-  const auto* src = static_cast<const Uint8*>(from->pixels);
-  auto* dst = static_cast<Uint8*>(to->pixels);
-  if (from->pitch == to->pitch) {
+// All of it, or the whole pixels of `area` inside it.
+void copy_pixels(const SDL_Surface* from, SDL_Surface* to, const Rect& area = {}) {
+  int x0 = 0, y0 = 0, x1 = from->w, y1 = from->h;
+  if (!area.empty()) {
+    x0 = std::clamp(static_cast<int>(area.x), 0, from->w);
+    y0 = std::clamp(static_cast<int>(area.y), 0, from->h);
+    x1 = std::clamp(static_cast<int>(std::ceil(area.right())), x0, from->w);
+    y1 = std::clamp(static_cast<int>(std::ceil(area.bottom())), y0, from->h);
+  }
+  const int bpp = from->format->BytesPerPixel;
+  const std::size_t row = static_cast<std::size_t>(x1 - x0) * bpp;
+  const auto* src = static_cast<const Uint8*>(from->pixels) + static_cast<std::size_t>(x0) * bpp;
+  auto* dst = static_cast<Uint8*>(to->pixels) + static_cast<std::size_t>(x0) * bpp;
+  if (area.empty() && from->pitch == to->pitch) {
     std::memcpy(dst, src, static_cast<std::size_t>(from->pitch) * from->h);
     return;
   }
-  for (int y = 0; y < from->h; ++y)
+  for (int y = y0; y < y1; ++y)
     std::memcpy(dst + static_cast<std::size_t>(y) * to->pitch,
                 src + static_cast<std::size_t>(y) * from->pitch, row);
+}
+
+int row_bytes(const SDL_Surface* screen) {
+  return (screen->w * screen->format->BytesPerPixel + 3) / 4 * 4;
+}
+
+std::size_t store_bytes(const SDL_Surface* screen) {
+  return static_cast<std::size_t>(row_bytes(screen)) * screen->h;
+}
+
+bool fits(const SDL_Surface* pixels, const SDL_Surface* screen) {
+  return pixels && pixels->w == screen->w && pixels->h == screen->h &&
+         pixels->format->format == screen->format->format;
 }
 
 }  // namespace
@@ -72,20 +95,30 @@ Backdrop::Plan Backdrop::plan(const std::vector<DrawItem>& items, std::size_t ch
 }
 
 void Backdrop::keep(const SDL_Surface* screen, const std::vector<DrawItem>& items,
-                    std::size_t under) {
+                    std::size_t under, const Rect& mended) {
   if (!screen || !screen->pixels || under == 0 || under > items.size()) {
     drop();
     return;
   }
-  if (!m_pixels || m_pixels->w != screen->w || m_pixels->h != screen->h ||
-      m_pixels->format->format != screen->format->format)
-    m_pixels.reset(SDL_CreateRGBSurfaceWithFormat(
-        0, screen->w, screen->h, screen->format->BitsPerPixel, screen->format->format));
+  const bool fitted = fits(m_pixels.get(), screen);
+  if (!fitted) {
+    m_pixels.reset();
+    const std::size_t bytes = store_bytes(screen);
+    if (m_coming.valid()) m_store = m_coming.get();
+    if (m_store.size() != bytes) {
+      m_store.clear();
+      m_store.shrink_to_fit();
+      m_store.resize(bytes);
+    }
+    m_pixels.reset(SDL_CreateRGBSurfaceWithFormatFrom(m_store.data(), screen->w, screen->h,
+                                                      screen->format->BitsPerPixel,
+                                                      row_bytes(screen), screen->format->format));
+  }
   if (!m_pixels) {
     m_items.clear();
     return;
   }
-  copy_pixels(screen, m_pixels.get());
+  copy_pixels(screen, m_pixels.get(), fitted ? mended : Rect{});
   m_items.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(under));
 }
 
@@ -97,9 +130,24 @@ bool Backdrop::restore(SDL_Surface* screen) const {
   return true;
 }
 
+void Backdrop::prepare(const SDL_Surface* screen) {
+  if (!screen || !screen->pixels || m_coming.valid() || fits(m_pixels.get(), screen)) return;
+  if (m_store.size() == store_bytes(screen)) return;
+  try {
+    m_coming = std::async(std::launch::async, [bytes = store_bytes(screen)] {
+      return std::vector<Uint8>(bytes);  // written as made: zeroed
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: keep() makes it when it is needed.
+  }
+}
+
 void Backdrop::drop() {
   m_pixels.reset();
   m_items.clear();
+  // A worker still writing is waited for: the loop is about to sleep, and the memory must go.
+  if (m_coming.valid()) m_coming.get();
+  std::vector<Uint8>().swap(m_store);
 }
 
 }  // namespace nb::sdl

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "platform/render.h"
@@ -39,20 +40,30 @@ class Backdrop {
   // A frame drawn in parts changed from `changed_from`: the height the next whole frame keeps
   // at when something lower down changes in it.
   void note(std::size_t changed_from) { m_changed_from = changed_from; }
-  // Copies `screen`, which has the first `under` of `items` drawn and nothing else.
-  void keep(const SDL_Surface* screen, const std::vector<DrawItem>& items, std::size_t under);
+  // Copies `screen`, which has the first `under` of `items` drawn and nothing else; only the
+  // `mended` pixels when the plan mended (the rest is what was restored from them).
+  void keep(const SDL_Surface* screen, const std::vector<DrawItem>& items, std::size_t under,
+            const Rect& mended = {});
+  // Frames are about to move on `screen`: the memory to keep its pixels is made ready off the
+  // frame loop, unless held already. Fresh memory costs the frame that first writes it dearly
+  // (8 MB at 1080p, 8 ms more than a copy into memory in use), and that frame is already the
+  // costliest of a change of scene.
+  void prepare(const SDL_Surface* screen);
   // Puts the kept pixels back on `screen`; false (nothing done) if its size or format differs.
   bool restore(SDL_Surface* screen) const;
-  // Frees them (the frame loop about to sleep, a new window surface).
+  // Frees them, and what prepare() made (the frame loop about to sleep, a new window surface).
   void drop();
   bool held() const { return m_pixels != nullptr; }
+  bool prepared() const { return m_coming.valid() || !m_store.empty(); }
 
   // The first index at which `a` and `b` differ (the shorter's size when one begins the other).
   static std::size_t first_difference(const std::vector<DrawItem>& a,
                                       const std::vector<DrawItem>& b);
 
  private:
-  SurfacePtr m_pixels;
+  SurfacePtr m_pixels;                       // over m_store
+  std::vector<Uint8> m_store;                // every page already written
+  std::future<std::vector<Uint8>> m_coming;  // the next m_store, being written
   std::vector<DrawItem> m_items;
   std::size_t m_changed_from = 0;  // the last plan's
 };

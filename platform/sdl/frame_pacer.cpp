@@ -17,8 +17,9 @@ void FramePacer::started(double now) {
   m_start = now;
 }
 
-double FramePacer::hold(double now) {
+double FramePacer::hold(double now, bool afresh) {
   m_work[m_at++ % kRemembered] = now - m_start;
+  if (afresh) m_afresh[m_afresh_at++ % kAfreshRemembered] = now - m_start;
   return m_next < 0 ? 0 : std::max(0.0, m_next - now);
 }
 
@@ -32,7 +33,8 @@ void FramePacer::nothing_shown() {
 }
 
 double FramePacer::expected() const {
-  const double longest = *std::max_element(m_work.begin(), m_work.end());
+  const double longest = std::max(*std::max_element(m_work.begin(), m_work.end()),
+                                  *std::max_element(m_afresh.begin(), m_afresh.end()));
   return std::clamp(longest, kLeastShare * m_period, m_period);
 }
 

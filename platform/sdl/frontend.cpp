@@ -255,6 +255,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
         resized = resized || out.resized;
         // Uncovered, restored, resized: what the display holds may be gone.
         if (event.type == SDL_WINDOWEVENT) redraw.invalidate();
+        // A touch is most often answered with a sound: a sleeping device starts to open now.
+        if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) audio.expect_sound();
       };
       // Asleep until input comes or the engine has something due.
       SDL_Event event;
@@ -302,6 +304,9 @@ int run_window(Engine& engine, const WindowOptions& options) {
       const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
       if (!areas.empty()) {
         const std::vector<DrawItem>& list = redraw.items();
+        // The still part of the screen drawn, to be kept: the costliest frame of a change of scene,
+        // and one that cheap frames copying it back may have come before for seconds.
+        bool afresh = false;
         if (!screen.on_surface()) {
           renderer.draw(list);
         } else if (areas.front() != Rect{0, 0, drawable.x, drawable.y}) {
@@ -318,13 +323,15 @@ int run_window(Engine& engine, const WindowOptions& options) {
           if (plan.keep)
             under.keep = [&] {
               SDL_RenderFlush(screen.renderer());
-              backdrop.keep(screen.surface(), list, plan.under);
+              backdrop.keep(screen.surface(), list, plan.under,
+                            under.restored ? plan.mend : Rect{});
+              afresh = !under.restored;
             };
           renderer.draw_layered(list, under);
         }
         // Where nothing waits for the refresh, a frame drawn early waits to show a refresh
         // after the last.
-        const double hold = pacer.hold(seconds_now());
+        const double hold = pacer.hold(seconds_now(), afresh);
         if (paced && hold >= 0.001) SDL_Delay(static_cast<Uint32>(hold * 1000));
         // Each present costs about the same (a copy to the display): frames that begin to show
         // a refresh apart show a refresh apart.
@@ -348,7 +355,10 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // pictures that are no longer drawn go.
       audio.settle(seconds_now(), wait >= kIdleSeconds);
       if (wait >= kStillSeconds) renderer.let_go();
-      if (wait >= kIdleSeconds) backdrop.drop();
+      if (wait >= kIdleSeconds)
+        backdrop.drop();
+      else
+        backdrop.prepare(screen.surface());
       return true;
     };
 #ifdef __EMSCRIPTEN__

@@ -11,7 +11,8 @@ namespace nb::sdl {
 
 // Sounds decoded ahead of need on a thread of their own, which sleeps while there is nothing to
 // do. The frame loop takes what is done; a sound it needs that is still being decoded it waits
-// for, and one still in the queue it decodes itself, unless it waits for it off the loop.
+// for, and one still in the queue it decodes itself, unless it waits for it off the loop. The
+// device opens and closes here too, in turn with the decoding, which needs it open.
 class MixerAudio::Loader {
  public:
   // SDL keeps an error text per thread, freed only for threads it started itself.
@@ -35,9 +36,26 @@ class MixerAudio::Loader {
     {
       std::lock_guard lock(m_mutex);
       if (!m_asked.insert(asset).second) return;
-      m_jobs.emplace_back(std::move(asset), std::move(path));
+      m_jobs.push_back({std::move(asset), std::move(path), {}});
     }
     m_wake.notify_one();
+  }
+
+  // Run after what is queued; its outcome is taken with changes().
+  void change(Opener job) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_jobs.push_back({{}, {}, std::move(job)});
+    }
+    m_wake.notify_one();
+  }
+
+  // The outcomes of the device's changes done since the last call, in order.
+  std::vector<std::pair<bool, std::string>> changes() {
+    std::lock_guard lock(m_mutex);
+    auto out = std::move(m_changes);
+    m_changes.clear();
+    return out;
   }
 
   // What is done, handed over; with `asset` waited for (or decoded here) first when it was asked.
@@ -45,9 +63,9 @@ class MixerAudio::Loader {
     std::unique_lock lock(m_mutex);
     if (!asset.empty() && m_asked.count(asset)) {
       auto queued = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                 [&](const auto& job) { return job.first == asset; });
+                                 [&](const Job& job) { return !job.change && job.asset == asset; });
       if (queued != m_jobs.end()) {
-        const std::string path = queued->second;
+        const std::string path = queued->path;
         m_jobs.erase(queued);
         lock.unlock();
         Mix_Chunk* c = Mix_LoadWAV(path.c_str());
@@ -84,12 +102,19 @@ class MixerAudio::Loader {
       std::unique_lock lock(m_mutex);
       m_wake.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
       if (m_stop) return;
-      auto [asset, path] = std::move(m_jobs.front());
+      Job job = std::move(m_jobs.front());
       m_jobs.pop_front();
       lock.unlock();
-      Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-      lock.lock();
-      m_done.emplace_back(std::move(asset), c);
+      if (job.change) {
+        std::string error;
+        const bool ok = job.change(error);
+        lock.lock();
+        m_changes.emplace_back(ok, std::move(error));
+      } else {
+        Mix_Chunk* c = Mix_LoadWAV(job.path.c_str());
+        lock.lock();
+        m_done.emplace_back(std::move(job.asset), c);
+      }
       lock.unlock();
       m_finished.notify_all();
       if (m_done_call) m_done_call();
@@ -98,21 +123,45 @@ class MixerAudio::Loader {
 
   std::mutex m_mutex;
   std::condition_variable m_wake, m_finished;
-  std::deque<std::pair<std::string, std::string>> m_jobs;  // asset, path
+  struct Job {
+    std::string asset, path;
+    Opener change;  // set: the device's, not a decoding
+  };
+  std::deque<Job> m_jobs;
   std::vector<std::pair<std::string, Mix_Chunk*>> m_done;
+  std::vector<std::pair<bool, std::string>> m_changes;
   std::set<std::string> m_asked;  // queued, being decoded or done, and not yet taken
   bool m_stop = false;
   std::function<void()> m_done_call;
   std::thread m_thread;  // last: it starts when constructed, with the rest in place
 };
 
+bool MixerAudio::open_device(std::string& error) {
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+  error = Mix_GetError();
+  return false;
+}
+
+namespace {
+
+bool close_device(std::string&) {
+  Mix_CloseAudio();
+  return true;
+}
+
+}  // namespace
+
 MixerAudio::MixerAudio(std::string assets_dir, std::function<void(std::string_view)> log)
-    : m_assets(std::move(assets_dir)), m_log(std::move(log)) {}
+    : m_assets(std::move(assets_dir)), m_log(std::move(log)), m_opener(open_device) {}
 
 MixerAudio::~MixerAudio() {
   m_loader.reset();
   if (m_open) {
-    if (!m_asleep) {
+    // A change of the device's still queued when the loader stopped never ran: ask the mixer.
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    const bool device = Mix_QuerySpec(&frequency, &format, &channels) > 0;
+    if (device) {
       Mix_HaltMusic();
       Mix_HaltChannel(-1);
     }
@@ -120,7 +169,7 @@ MixerAudio::~MixerAudio() {
       if (m) Mix_FreeMusic(m);
     for (auto& [asset, c] : m_chunks)
       if (c) Mix_FreeChunk(c);
-    if (!m_asleep) Mix_CloseAudio();
+    if (device) Mix_CloseAudio();
     Mix_Quit();
   }
   if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -134,8 +183,7 @@ bool MixerAudio::open(std::string& error) {
   }
   m_subsystem = true;
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    error = Mix_GetError();
+  if (!m_opener(error)) {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_subsystem = false;
@@ -181,6 +229,11 @@ void MixerAudio::report_missing(const std::string& asset, const char* why) {
   if (m_log) m_log("Missing sound \"" + asset + "\" (" + path_of(asset) + "), silent: " + why);
 }
 
+MixerAudio::Loader& MixerAudio::loader() {
+  if (!m_loader) m_loader = std::make_unique<Loader>(m_wake);
+  return *m_loader;
+}
+
 void MixerAudio::take_loaded() {
   if (!m_loader) return;
   keep_loaded(m_loader->take());
@@ -218,7 +271,9 @@ bool MixerAudio::sounding() const {
 }
 
 void MixerAudio::settle(double now_seconds, bool idle) {
-  if (!m_open || m_asleep) return;
+  if (!m_open) return;
+  take_device();
+  if (m_state != Device::awake) return;
   take_loaded();
   start_waiting();
   if (sounding() || !m_waiting.empty()) {
@@ -250,27 +305,64 @@ void MixerAudio::sleep() {
   for (auto& [asset, m] : m_music)
     if (m) Mix_FreeMusic(m);
   m_music.clear();
-  Mix_CloseAudio();
-  m_asleep = true;
   m_device = 0;
   m_paused = false;
+  change_device(false);
 }
 
 void MixerAudio::wake() {
   m_silent_since = -1;
-  if (m_asleep) {
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      if (m_log) m_log(std::string("The audio device did not open again: ") + Mix_GetError());
-      return;
-    }
-    m_asleep = false;
-    configure();
-    start_track();
-    return;
-  }
-  if (!m_paused) return;
+  if (asleep()) change_device(true);
+  if (m_state != Device::awake || !m_paused) return;
   SDL_PauseAudioDevice(m_device, 0);
   m_paused = false;
+}
+
+void MixerAudio::expect_sound() {
+  if (m_open && asleep()) change_device(true);
+}
+
+void MixerAudio::change_device(bool open) {
+  m_state = open ? Device::opening : Device::closing;
+  Opener job = open ? m_opener : Opener(close_device);
+  if (!m_off_loop) {
+    std::string error;
+    const bool ok = job(error);
+    changed(ok, error);
+    return;
+  }
+  // Queued behind a close still under way, an open follows it.
+  ++m_device_jobs;
+  loader().change(std::move(job));
+}
+
+void MixerAudio::take_device() {
+  if (!m_loader || m_device_jobs == 0) return;
+  // Only the last change queued tells how the device is now.
+  for (const auto& [ok, error] : m_loader->changes())
+    if (--m_device_jobs == 0) changed(ok, error);
+}
+
+void MixerAudio::changed(bool ok, const std::string& error) {
+  if (m_state == Device::closing) {
+    m_state = Device::asleep;
+    return;
+  }
+  if (!ok) {
+    // Silent until a later clip tries again; what waited is dropped, not reported missing.
+    m_state = Device::asleep;
+    m_waiting.clear();
+    if (!m_open_failed && m_log) m_log("The audio device did not open again: " + error);
+    m_open_failed = true;
+    return;
+  }
+  m_open_failed = false;
+  m_state = Device::awake;
+  m_silent_since = -1;
+  configure();
+  start_track();
+  take_loaded();
+  start_waiting();
 }
 
 void MixerAudio::start_track() {
@@ -288,10 +380,10 @@ void MixerAudio::play(int channel, const Clip& clip, bool loop) {
     m_track = clip.asset;
     m_track_loops = loop;
     m_track_at = 0;
-    // Muted music waits for the unmuting, with no device awake for it.
-    if (m_asleep && m_music_muted) return;
-    if (m_asleep) {
-      wake();
+    if (m_state != Device::awake) {
+      // Muted music waits for the unmuting, with no device awake for it; else it starts once
+      // the device is open.
+      if (!m_music_muted) wake();
       return;
     }
     wake();
@@ -299,16 +391,17 @@ void MixerAudio::play(int channel, const Clip& clip, bool loop) {
     return;
   }
   wake();
-  if (m_asleep) return;
-  if (m_off_loop && !m_chunks.count(clip.asset)) {
-    take_loaded();
+  // Closed: the device failed to open, and the game is silent.
+  if (asleep()) return;
+  const bool awake = m_state == Device::awake;
+  if (awake && m_off_loop && !m_chunks.count(clip.asset)) take_loaded();
+  if (!awake || (m_off_loop && !m_chunks.count(clip.asset))) {
     if (!m_chunks.count(clip.asset)) {
       m_scene_sounds[m_shown].insert(clip.asset);
-      if (!m_loader) m_loader = std::make_unique<Loader>(m_wake);
-      m_loader->add(clip.asset, path_of(clip.asset));
-      m_waiting.push_back({clip.asset, clip.voice, loop});
-      return;
+      loader().add(clip.asset, path_of(clip.asset));
     }
+    m_waiting.push_back({clip.asset, clip.voice, loop});
+    return;
   }
   if (Mix_Chunk* c = chunk(clip.asset)) start_clip(c, clip.voice, loop);
 }
@@ -345,10 +438,10 @@ void MixerAudio::stop(int channel) {
   if (!m_open) return;
   if (channel == 0) {
     m_track.clear();
-    if (!m_asleep) Mix_HaltMusic();
+    if (m_state == Device::awake) Mix_HaltMusic();
   } else {
     m_waiting.clear();
-    if (!m_asleep) Mix_HaltGroup(kSoundGroup);
+    if (m_state == Device::awake) Mix_HaltGroup(kSoundGroup);
   }
 }
 
@@ -356,11 +449,10 @@ void MixerAudio::set_muted(int channel, bool muted) {
   if (channel == 0) {
     m_music_muted = muted;
     if (!m_open) return;
-    if (!muted && m_asleep && !m_track.empty()) {
-      wake();  // which starts the track where it was
+    if (m_state != Device::awake) {
+      if (!muted && !m_track.empty()) wake();  // which starts the track where it was
       return;
     }
-    if (m_asleep) return;
     Mix_VolumeMusic(music_volume());
     if (muted) {
       Mix_PauseMusic();
@@ -379,7 +471,7 @@ void MixerAudio::set_muted(int channel, bool muted) {
 
 void MixerAudio::set_duck_gain(float gain) {
   m_duck_gain = std::clamp(gain, 0.f, 1.f);
-  if (!m_open || m_asleep) return;
+  if (!m_open || m_state != Device::awake) return;
   Mix_VolumeMusic(music_volume());
   apply_sound_volumes();
 }
@@ -395,7 +487,7 @@ int MixerAudio::music_volume() const {
 }
 
 void MixerAudio::apply_sound_volumes() {
-  if (m_open && !m_asleep)
+  if (m_open && m_state == Device::awake)
     for (int ch = 0; ch < kSoundChannels; ++ch) Mix_Volume(ch, sound_volume(ch));
 }
 
@@ -408,22 +500,22 @@ void MixerAudio::set_scenes(int shown, int coming) {
   if (coming == m_coming) return;
   m_coming = coming;
 #ifndef __EMSCRIPTEN__
-  // Decoding needs the device's format, so nothing is decoded ahead while it sleeps.
-  if (coming < 0 || coming == shown || !m_open || m_asleep) return;
+  if (coming < 0 || coming == shown || !m_open) return;
+  // A new scene most often speaks or plays as it shows. Decoding needs the device's format, so
+  // what is decoded ahead waits behind its opening.
+  expect_sound();
+  if (asleep()) return;  // it failed to
   auto it = m_scene_sounds.find(coming);
   if (it == m_scene_sounds.end()) return;
-  for (const std::string& asset : it->second) {
-    if (m_chunks.count(asset)) continue;
-    if (!m_loader) m_loader = std::make_unique<Loader>(m_wake);
-    m_loader->add(asset, path_of(asset));
-  }
+  for (const std::string& asset : it->second)
+    if (!m_chunks.count(asset)) loader().add(asset, path_of(asset));
 #endif
 }
 
 void MixerAudio::sweep() {
   const auto& keep = m_scene_sounds[m_shown];
   std::set<const Mix_Chunk*> busy;
-  if (!m_asleep)
+  if (m_state == Device::awake)
     for (int ch = 0; ch < kSoundChannels; ++ch)
       if (Mix_Playing(ch)) busy.insert(Mix_GetChunk(ch));
   bool left = false;

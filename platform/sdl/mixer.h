@@ -31,6 +31,10 @@ class MixerAudio : public AudioBackend {
   // goes too; the next clip opens it again.
   static constexpr double kSleepAfterSeconds = 2;
 
+  // Opens the device (false, with the reason in `error`); run on the loader's thread when
+  // decoding is off the loop, so it may take as long as the sound server likes.
+  using Opener = std::function<bool(std::string& error)>;
+
   MixerAudio(std::string assets_dir, std::function<void(std::string_view)> log);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
@@ -39,6 +43,10 @@ class MixerAudio : public AudioBackend {
   // Opens the audio device; false (with the reason in `error`) when there is none to open.
   bool open(std::string& error);
   bool is_open() const { return m_open; }
+  // How the device is opened, at first and on each wake; open_device by default.
+  void set_opener(Opener opener) { m_opener = std::move(opener); }
+  // The device in the mixer's usual format.
+  static bool open_device(std::string& error);
 
   void play(int channel, const Clip& clip, bool loop) override;
   void stop(int channel) override;
@@ -52,8 +60,15 @@ class MixerAudio : public AudioBackend {
   // clip resumes or reopens it. Pausing after the last clip has ended cannot click.
   void settle(double now_seconds, bool idle);
   bool paused() const { return m_paused; }
-  // The device is closed for the silence; its thread is gone.
-  bool asleep() const { return m_asleep; }
+  // The device is closed for the silence (or closing); its thread is gone.
+  bool asleep() const { return m_state == Device::asleep || m_state == Device::closing; }
+  // The device opens on the loader's thread; clips asked for meanwhile wait and then play.
+  bool opening() const { return m_state == Device::opening; }
+  // Opening or closing: the mixer is the loader's until it is done.
+  bool changing() const { return m_state == Device::opening || m_state == Device::closing; }
+  // A sound is likely soon (a touch, a drag, a scene on its way): a sleeping device starts to
+  // open now, so that the clip finds it open.
+  void expect_sound();
 
   // The scene shown and the one on its way (-1: none), once a frame. What a scene played is
   // remembered; when a scene is on its way its sounds are decoded ahead, off the frame loop, and
@@ -62,7 +77,9 @@ class MixerAudio : public AudioBackend {
   // In the window a sound not decoded yet is decoded on the loader's thread and starts once it
   // is, a frame or two later, instead of stalling the frame that asks for it (a voice line costs
   // 5 to 15 ms). `wake` is called from that thread when a sound is done, to wake a sleeping frame
-  // loop. Off (the default), play() decodes at once and the clip sounds when it returns.
+  // loop. The device also opens and closes there, which on a sound server takes tens of ms; the
+  // mixer is not touched from the frame loop meanwhile. Off (the default), play() decodes and
+  // opens at once and the clip sounds when it returns.
   void decode_off_loop(std::function<void()> wake);
   // Clips asked for and waiting for their sound to be decoded.
   std::size_t waiting() const { return m_waiting.size(); }
@@ -86,6 +103,12 @@ class MixerAudio : public AudioBackend {
   void configure();
   void wake();
   void sleep();
+  // Opens or closes the device: at once, or as a job on the loader's thread.
+  void change_device(bool open);
+  // The device's change is done (opened when `ok`, else failed to, with `error`).
+  void changed(bool ok, const std::string& error);
+  void take_device();
+  Loader& loader();
   bool sounding() const;
   // Frees the decoded sounds the shown scene did not play, but none that is sounding.
   void sweep();
@@ -110,7 +133,12 @@ class MixerAudio : public AudioBackend {
   std::map<std::string, Mix_Music*> m_music;
   SDL_AudioDeviceID m_device = 0;  // the one SDL_mixer opened (0: not known)
   bool m_paused = false;
-  bool m_asleep = false;
+  // Closing and opening are the loader's until it reports them done.
+  enum class Device { awake, closing, asleep, opening };
+  Device m_state = Device::awake;
+  int m_device_jobs = 0;       // handed to the loader and not yet reported
+  bool m_open_failed = false;  // reported once until an open succeeds
+  Opener m_opener;
   double m_silent_since = -1;  // front end seconds; -1 while something sounds
   int m_frequency = 0, m_channels = 0;
   Uint16 m_format = 0;

@@ -13,6 +13,7 @@ namespace {
 using test::image;
 using test::near;
 using test::pixel;
+using test::Rgb;
 
 SurfacePtr screen(int w, int h) {
   return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
@@ -141,6 +142,78 @@ TEST(Backdrop, PutsBackThePixelsItKeptOnlyOnAScreenOfTheSameSize) {
   EXPECT_FALSE(b.held());
   EXPECT_FALSE(b.restore(s.get()));
   EXPECT_FALSE(b.plan(items, 3, item_bounds, kScreen).restore);
+}
+
+// After a mend only the mended pixels are copied into those kept: what lies outside them on the
+// screen then (the fish, drawn over the restored pixels) stays out of the kept copy.
+TEST(Backdrop, AMendedKeepCopiesOnlyTheMendedPixels) {
+  SurfacePtr s = screen(8, 6);
+  const std::vector<DrawItem> items = frame(0, 0);
+  Backdrop b;
+  fill(s.get(), 10, 200, 30);
+  b.keep(s.get(), items, 3);
+  fill(s.get(), 250, 5, 90);  // the fish, everywhere
+  const SDL_Rect cloud{2, 1, 3, 2};
+  SDL_FillRect(s.get(), &cloud, SDL_MapRGB(s->format, 1, 2, 3));
+  b.keep(s.get(), items, 3, {2, 1, 3, 2});
+  fill(s.get(), 255, 255, 255);
+  ASSERT_TRUE(b.restore(s.get()));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool mended = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_TRUE(near(pixel(s.get(), x, y), mended ? Rgb{1, 2, 3} : Rgb{10, 200, 30}, 0))
+          << x << "," << y;
+    }
+  }
+}
+
+// Memory made ahead off the frame loop serves the next keep when it fits the screen; on a
+// screen of another size or form the keep makes its own. Rows of three-byte pixels are padded in
+// the window surface and not necessarily the same way in the kept copy.
+TEST(Backdrop, KeepsIntoMemoryMadeAheadOrItsOwnWhenThatDoesNotFit) {
+  struct Case {
+    const char* what;
+    int ahead_w, ahead_h;  // the screen prepare() saw; 0: not called
+    int w, h;
+    Uint32 format;
+  };
+  const Case cases[] = {
+      {"made ahead", 6, 4, 6, 4, SDL_PIXELFORMAT_RGB888},
+      {"made ahead, rows padded", 5, 3, 5, 3, SDL_PIXELFORMAT_RGB24},
+      {"the screen grew since", 6, 4, 9, 5, SDL_PIXELFORMAT_RGB888},
+      {"none made ahead", 0, 0, 5, 3, SDL_PIXELFORMAT_RGB24},
+  };
+  const std::vector<DrawItem> items = frame(0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, c.format));
+    ASSERT_TRUE(s);
+    Backdrop b;
+    if (c.ahead_w > 0) {
+      SurfacePtr ahead(SDL_CreateRGBSurfaceWithFormat(0, c.ahead_w, c.ahead_h, 32, c.format));
+      b.prepare(ahead.get());
+      EXPECT_TRUE(b.prepared());
+      EXPECT_FALSE(b.held());
+    }
+    fill(s.get(), 10, 200, 30);
+    SDL_Rect corner{c.w - 1, c.h - 1, 1, 1};
+    SDL_FillRect(s.get(), &corner, SDL_MapRGB(s->format, 250, 5, 90));
+    b.keep(s.get(), items, 3);
+    ASSERT_TRUE(b.held());
+    fill(s.get(), 255, 255, 255);
+    ASSERT_TRUE(b.restore(s.get()));
+    EXPECT_TRUE(near(pixel(s.get(), 0, 0), {10, 200, 30}, 0));
+    EXPECT_TRUE(near(pixel(s.get(), c.w - 2, c.h - 1), {10, 200, 30}, 0));
+    EXPECT_TRUE(near(pixel(s.get(), c.w - 1, c.h - 1), {250, 5, 90}, 0));
+    // Going to sleep lets go of it all, and of what a new prepare() is still making.
+    b.prepare(s.get());
+    b.drop();
+    EXPECT_FALSE(b.held());
+    EXPECT_FALSE(b.prepared());
+    b.prepare(s.get());
+    b.drop();
+    EXPECT_FALSE(b.prepared());
+  }
 }
 
 }  // namespace

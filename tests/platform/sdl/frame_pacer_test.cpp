@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace nb::sdl {
@@ -10,18 +11,20 @@ namespace {
 constexpr double kPeriod = 1.0 / 60;
 
 // Runs frames that take `work_ms` each to draw, with something moving all along, from a frame
-// shown at 0; the times they show at.
-std::vector<double> shown_at(FramePacer& pacer, const std::vector<double>& work_ms) {
+// shown at 0; the times they show at. Those whose index is in `afresh` drew the still part of the
+// screen anew.
+std::vector<double> shown_at(FramePacer& pacer, const std::vector<double>& work_ms,
+                             const std::vector<std::size_t>& afresh = {}) {
   double now = 0;
   pacer.started(-0.002);
   pacer.hold(0);
   pacer.shown(0);
   std::vector<double> shown;
-  for (const double work : work_ms) {
+  for (std::size_t i = 0; i < work_ms.size(); ++i) {
     now += pacer.sleep(now, 0);
     pacer.started(now);
-    now += work / 1000;
-    now += pacer.hold(now);
+    now += work_ms[i] / 1000;
+    now += pacer.hold(now, std::find(afresh.begin(), afresh.end(), i) != afresh.end());
     pacer.shown(now);
     shown.push_back(now);
   }
@@ -51,6 +54,46 @@ TEST(FramePacer, FramesShowARefreshApartAndACostlyOneAfterACheapOneWithinTwo) {
       last = shown[i];
     }
   }
+}
+
+// The fault it mends: during a swim most frames copy the still scene back (3 ms), and after 30
+// of them the frame that draws it afresh (the cover leaving, a change too large to mend) started
+// 10 ms before it was due, so one of 16 ms showed 22.7 ms after the last and one of 20 ms 26.7.
+TEST(FramePacer, AFrameDrawingTheStillSceneAfreshIsExpectedAfterSecondsOfCheapOnes) {
+  struct Case {
+    const char* what;
+    std::vector<double> before_ms;  // frames drawn afresh before the cheap ones
+    double last_ms;                 // the one drawn afresh after them
+    double gap;                     // from the frame before it to it
+  };
+  const Case cases[] = {
+      {"none drawn afresh before", {}, 16, kPeriod},
+      {"one of 20 ms before", {20}, 20, 0.020},
+      {"those before all cheaper than a refresh", {12, 11, 12, 10}, 12, kPeriod},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FramePacer pacer(kPeriod);
+    std::vector<double> work;
+    std::vector<std::size_t> afresh;
+    for (const double ms : c.before_ms) {
+      afresh.push_back(work.size());
+      work.push_back(ms);
+    }
+    work.insert(work.end(), 60, 3.0);
+    afresh.push_back(work.size());
+    work.push_back(c.last_ms);
+    const std::vector<double> shown = shown_at(pacer, work, afresh);
+    EXPECT_NEAR(shown.back() - shown[shown.size() - 2], c.gap, 1e-9);
+  }
+}
+
+// Where drawing afresh is cheap (a small window), frames still start as late as they can: the
+// pacer does not go on expecting a whole refresh of work it has not seen.
+TEST(FramePacer, CheapFramesDrawnAfreshLetTheNextStartLate) {
+  FramePacer pacer(kPeriod);
+  const std::vector<double> shown = shown_at(pacer, {4, 4, 4, 4, 4, 3, 3}, {0, 1, 2, 3, 4});
+  EXPECT_NEAR(pacer.sleep(shown.back(), 0), (1 - FramePacer::kLeastShare) * kPeriod, 1e-9);
 }
 
 TEST(FramePacer, FramesLongerThanARefreshStartAsTheLastShows) {

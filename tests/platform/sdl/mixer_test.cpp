@@ -2,11 +2,18 @@
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -38,6 +45,13 @@ void write_tone(const std::string& path, double seconds) {
     u16(static_cast<std::uint16_t>((i / 50) % 2 ? 800 : -800));
 }
 
+// The state SDL reports for the one device this process has open.
+SDL_AudioStatus device_status() {
+  for (SDL_AudioDeviceID id = 2; id < 64; ++id)
+    if (SDL_AudioStatus s = SDL_GetAudioDeviceStatus(id); s != SDL_AUDIO_STOPPED) return s;
+  return SDL_AUDIO_STOPPED;
+}
+
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,6 +68,21 @@ class MixerTest : public ::testing::Test {
     int v = 0;
     for (int ch = 0; ch < MixerAudio::kSoundChannels; ++ch) v = std::max(v, Mix_Volume(ch, -1));
     return v;
+  }
+  // The frame loop's settling, a millisecond apart, until `done` (at most a few seconds).
+  void settle_until(const std::function<bool()>& done, double now = 0, bool idle = true) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      SDL_Delay(1);
+      mixer.settle(now, idle);
+    }
+  }
+  // The silence that closes the device, from `now` on, until it has closed.
+  void sleep_device(double now) {
+    mixer.settle(now, true);
+    mixer.settle(now + MixerAudio::kSleepAfterSeconds + 1, true);
+    ASSERT_TRUE(mixer.asleep());
+    settle_until([this] { return !mixer.changing(); }, now + 3);
+    ASSERT_EQ(device_status(), SDL_AUDIO_STOPPED);
   }
 
   test::TempAssets assets;
@@ -80,13 +109,6 @@ TEST_F(MixerTest, SoundsOverlapAndMusicLoopsOnItsOwnChannel) {
     mixer.play(1, clip(i % 2 ? "a" : "b"), false);
   EXPECT_EQ(Mix_Playing(-1), MixerAudio::kSoundChannels);
   EXPECT_TRUE(logs.empty());
-}
-
-// The state SDL reports for the one device this process has open.
-SDL_AudioStatus device_status() {
-  for (SDL_AudioDeviceID id = 2; id < 64; ++id)
-    if (SDL_AudioStatus s = SDL_GetAudioDeviceStatus(id); s != SDL_AUDIO_STOPPED) return s;
-  return SDL_AUDIO_STOPPED;
 }
 
 TEST_F(MixerTest, TheDeviceSleepsWhileNothingSoundsAndWakesForTheNextClip) {
@@ -253,12 +275,6 @@ TEST_F(MixerTest, MissingSoundsAreReportedOnceEach) {
 TEST_F(MixerTest, OffTheLoopAClipStartsOnceItsSoundIsDecoded) {
   std::atomic<int> wakes{0};
   mixer.decode_off_loop([&wakes] { ++wakes; });
-  auto settle_until = [this](const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      SDL_Delay(1);
-      mixer.settle(0, true);
-    }
-  };
   Clip line = clip("a");
   line.voice = true;
   mixer.set_duck_gain(0.398f);
@@ -289,6 +305,172 @@ TEST_F(MixerTest, OffTheLoopAClipStartsOnceItsSoundIsDecoded) {
   EXPECT_EQ(Mix_Playing(-1), 0);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_NE(logs[0].find("\"nope\""), std::string::npos) << logs[0];
+}
+
+// The volumes of the playing channels, in channel order.
+std::vector<int> playing_volumes() {
+  std::vector<int> v;
+  for (int ch = 0; ch < MixerAudio::kSoundChannels; ++ch)
+    if (Mix_Playing(ch)) v.push_back(Mix_Volume(ch, -1));
+  return v;
+}
+
+// Holds the device's opening until released. It gives up after a few seconds, so that a frame
+// loop that waited for it fails the test instead of hanging it.
+struct HeldOpener {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool released = false;
+  bool gave_up = false;
+  std::thread::id thread;
+
+  bool entered() {
+    std::lock_guard lock(mutex);
+    return thread != std::thread::id{};
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    cv.notify_all();
+  }
+  static MixerAudio::Opener on(const std::shared_ptr<HeldOpener>& held) {
+    return [held](std::string& error) {
+      {
+        std::unique_lock lock(held->mutex);
+        held->thread = std::this_thread::get_id();
+        held->gave_up =
+            !held->cv.wait_for(lock, std::chrono::seconds(3), [&] { return held->released; });
+      }
+      return MixerAudio::open_device(error);
+    };
+  }
+};
+
+TEST_F(MixerTest, OffTheLoopTheDeviceOpensWithoutHoldingTheFrameLoop) {
+  std::atomic<int> wakes{0};
+  mixer.decode_off_loop([&wakes] { ++wakes; });
+  // The game's own track: a real stream, which knows where it is.
+  std::filesystem::copy_file(NUMBLOOM_ASSETS "/audio/music.ogg",
+                             assets.path() / "audio" / "song.ogg");
+  mixer.play(0, clip("song"), true);
+  mixer.play(1, clip("b"), false);
+  settle_until([this] { return mixer.waiting() == 0; });
+  ASSERT_EQ(Mix_Playing(-1), 1);
+  mixer.stop(1);
+  SDL_Delay(300);
+  mixer.set_muted(0, true);
+  const double at_sleep = Mix_GetMusicPosition(nullptr);
+  ASSERT_GT(at_sleep, 0.1);
+  mixer.settle(10, true);
+  mixer.settle(13, true);
+  ASSERT_TRUE(mixer.asleep());
+
+  // Asked for while the device closes, the opening follows the closing on the loader's thread.
+  auto held = std::make_shared<HeldOpener>();
+  mixer.set_opener(HeldOpener::on(held));
+  Clip line = clip("a");
+  line.voice = true;
+  mixer.play(1, line, false);
+  EXPECT_TRUE(mixer.opening());
+  // Meanwhile the frame loop goes on: every call returns, and the clips wait.
+  mixer.set_duck_gain(0.398f);
+  mixer.play(1, clip("b"), false);
+  mixer.set_muted(0, false);
+  mixer.set_scenes(1, 2);
+  settle_until([&held] { return held->entered(); }, 20);
+  ASSERT_TRUE(held->entered());
+  for (int i = 0; i < 20; ++i) mixer.settle(20 + i, true);
+  EXPECT_TRUE(mixer.opening());
+  EXPECT_EQ(mixer.waiting(), 2u);
+  EXPECT_EQ(device_status(), SDL_AUDIO_STOPPED);
+
+  const int wakes_before = wakes.load();
+  held->release();
+  settle_until([this] { return !mixer.opening() && mixer.waiting() == 0; }, 40);
+  EXPECT_FALSE(held->gave_up) << "the frame loop waited for the device to open";
+  EXPECT_NE(held->thread, std::this_thread::get_id());
+  EXPECT_GT(wakes.load(), wakes_before);
+  EXPECT_EQ(device_status(), SDL_AUDIO_PLAYING);
+  // Both clips play once it is open, the voice still on top of the ducked effect, and the music
+  // goes on from where it was.
+  std::vector<int> volumes = playing_volumes();
+  std::sort(volumes.begin(), volumes.end());
+  EXPECT_EQ(volumes, (std::vector<int>{51, MIX_MAX_VOLUME}));
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_PausedMusic(), 0);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 51);
+  EXPECT_GE(Mix_GetMusicPosition(nullptr), at_sleep - 0.05);
+  EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(MixerTest, AClipOrASceneOnItsWayOpensTheDeviceAheadOfItsSound) {
+  mixer.decode_off_loop([] {});
+  mixer.set_scenes(1, -1);
+  mixer.play(1, clip("a"), false);
+  settle_until([this] { return mixer.waiting() == 0; });
+  mixer.stop(1);
+  mixer.set_scenes(2, -1);
+  mixer.settle(0, true);
+  ASSERT_EQ(mixer.sounds_held(), 0u);
+  sleep_device(0);
+
+  // A touch: the device opens, and a clip asked for once it is open sounds at once.
+  mixer.expect_sound();
+  EXPECT_TRUE(mixer.opening());
+  settle_until([this] { return !mixer.opening(); }, 10, false);
+  EXPECT_FALSE(mixer.asleep());
+  EXPECT_EQ(device_status(), SDL_AUDIO_PAUSED);  // nothing sounds yet
+  mixer.play(1, clip("b"), false);
+  mixer.play(1, clip("b"), false);
+  settle_until([this] { return mixer.waiting() == 0; }, 10, false);
+  mixer.play(1, clip("b"), false);
+  EXPECT_EQ(mixer.waiting(), 0u);
+  EXPECT_EQ(Mix_Playing(-1), 3);
+  mixer.stop(1);
+
+  // Scene 1 on its way while the device sleeps: it opens, and scene 1's sound is decoded after.
+  sleep_device(20);
+  mixer.set_scenes(2, 1);
+  EXPECT_TRUE(mixer.opening());
+  settle_until([this] { return mixer.sounds_held() == 2; }, 30, false);
+  EXPECT_EQ(mixer.sounds_held(), 2u);
+  EXPECT_FALSE(mixer.asleep());
+  EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(MixerTest, ADeviceThatFailsToOpenLeavesTheGameSilentWithOneMessage) {
+  mixer.decode_off_loop([] {});
+  mixer.play(0, clip("tune"), true);
+  mixer.set_muted(0, true);
+  sleep_device(0);
+  // A real refusal: no device has 99 channels.
+  mixer.set_opener([](std::string& error) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 99, 1024) == 0) return true;
+    error = Mix_GetError();
+    return false;
+  });
+  for (int round = 0; round < 3; ++round) {
+    mixer.play(1, clip("a"), false);
+    mixer.set_muted(0, false);
+    mixer.set_muted(0, true);
+    settle_until([this] { return !mixer.opening(); }, 10 + round);
+    EXPECT_TRUE(mixer.asleep());
+    EXPECT_EQ(mixer.waiting(), 0u);
+    EXPECT_EQ(device_status(), SDL_AUDIO_STOPPED);
+  }
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].rfind("The audio device did not open again: ", 0), 0u) << logs[0];
+  EXPECT_EQ(logs[0].find('\n'), std::string::npos);
+  // The device back, the next clip opens it and plays; nothing was reported missing.
+  mixer.set_opener(MixerAudio::open_device);
+  mixer.play(1, clip("a"), false);
+  mixer.set_muted(0, false);
+  settle_until([this] { return !mixer.opening() && mixer.waiting() == 0; }, 20);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(logs.size(), 1u);
 }
 
 TEST_F(MixerTest, TheEngineChannelsDriveTheMixer) {
