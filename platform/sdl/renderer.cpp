@@ -295,7 +295,7 @@ class Renderer::Preparer {
     Turned turned_copy;
   };
 
-  explicit Preparer(int threads) {
+  Preparer(int threads, std::function<void()> wake) : m_done_wake(std::move(wake)) {
     // SDL keeps an error text per thread, freed only for threads it started itself.
     for (int i = 0; i < threads; ++i)
       m_threads.emplace_back([this] {
@@ -538,8 +538,11 @@ class Renderer::Preparer {
       lock.unlock();
       m_finished.notify_all();
       m_wake.notify_all();  // a job of the same picture may wait for this one
+      if (m_done_wake) m_done_wake();
     }
   }
+
+  std::function<void()> m_done_wake;
 
   std::mutex m_mutex;
   std::condition_variable m_wake, m_finished;
@@ -586,11 +589,11 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Op
   read_renderer_info();
   if (m_software) m_comp = Compositor::on(options.target);
 #ifdef __EMSCRIPTEN__
-  m_prep = std::make_unique<Preparer>(0);
+  m_prep = std::make_unique<Preparer>(0, nullptr);
 #else
   // Leaves a core to the frame loop.
   m_prep = std::make_unique<Preparer>(
-      std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3));
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3), options.wake);
 #endif
   m_ttf = TTF_Init() == 0;
   if (!m_ttf) report_missing(std::string("Text cannot be drawn: ") + TTF_GetError());
@@ -642,6 +645,13 @@ void Renderer::report_missing(const std::string& what) {
 
 bool Renderer::preparing() const {
   return m_prep && m_prep->busy();
+}
+
+bool Renderer::pictures_ready() {
+  if (m_left_out.empty()) return false;
+  take_prepared();
+  return std::erase_if(m_left_out,
+                       [&](const std::string& name) { return m_sprites.count(name) > 0; }) > 0;
 }
 
 Renderer::Held Renderer::held() const {
@@ -1573,6 +1583,8 @@ void Renderer::draw_image(const DrawItem& item) {
   if (faint && m_prep && !m_sprites.count(item.sprite)) {
     prepare(item, true);
     m_deferred = true;
+    if (std::find(m_left_out.begin(), m_left_out.end(), item.sprite) == m_left_out.end())
+      m_left_out.push_back(item.sprite);
     return;
   }
   if (m_shown >= 0) {
