@@ -219,6 +219,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
     drawing.idle_frames = 60;
     drawing.target = screen.surface();
     drawing.copies_off_loop = true;
+    drawing.wake = wake_loop;
     Renderer renderer(screen.renderer(), options.assets_dir, log, drawing);
     RedrawTracker redraw([&renderer](const DrawItem& item) { return renderer.bounds(item); });
     Backdrop backdrop;
@@ -300,6 +301,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // Before the texts are measured: those the new scene makes in the frame it shows in are
       // its own, made ready ahead when it comes again.
       renderer.set_scenes(engine.scene_index(), engine.coming_scene());
+      // A picture left out of an earlier frame while it was decoded shows now, wherever it lies.
+      if (renderer.pictures_ready()) redraw.invalidate();
       const std::size_t changed_from = Backdrop::first_difference(items, redraw.items());
       const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
       if (!areas.empty()) {
