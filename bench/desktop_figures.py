@@ -22,6 +22,11 @@ game's settings as a family leaves them (the privacy notice accepted, the music 
 home screen at rest, settle past the intro and the first-visit glide, e.g. --settle 20 --span 24,
 with SDL_AUDIODRIVER=dummy in the environment on a machine without sound.
 
+--enter X,Y taps there (at 1600x900, scaled to --size) --enter-after seconds into the second start
+of each program --enter-of names (the first by default; the option repeats), so that the span measures the screen it opens: for a still activity, e.g.
+the game's Counting button, a question laid out and waiting for a drag before its prompt comes,
+  --enter 349,588 --enter-after 12 --settle 20 --span 8
+
 --trips N adds, after the span, N round trips of a change of scene for the program that
 --trips-of names (the first by default): after a --swipe if one is given (to the home's second
 page), a tap at --tap X,Y (given at 1600x900, scaled to --size; the default is the game's
@@ -198,9 +203,10 @@ def stop(proc):
         proc.wait()
 
 
-def measure(display, command, settle, span, home_files, trips=None):
+def measure(display, command, settle, span, home_files, trips=None, enter=None):
     """`trips`: (count, (x, y), swim seconds, back lead seconds, swipe or None) of round trips
-    after the span, or None."""
+    after the span, or None. `enter`: ((x, y), seconds after the start) of a tap before the span,
+    or None."""
     home = tempfile.mkdtemp(prefix="figures_")
     for path, source in home_files:
         target = os.path.join(home, path)
@@ -219,6 +225,10 @@ def measure(display, command, settle, span, home_files, trips=None):
     proc = subprocess.Popen(shlex.split(command), env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
+        if enter:
+            (x, y), after = enter
+            watch.pump(start + after)
+            watch.tap(x, y)
         watch.pump(start + settle)
         before = watch.presents
         cpu0, main0, t0 = cpu_seconds(proc.pid), main_thread_seconds(proc.pid), time.monotonic()
@@ -263,6 +273,11 @@ def main():
     parser.add_argument("--trips", type=int, default=0, help="round trips of a change of scene")
     parser.add_argument("--trips-of", metavar="NAME", help="the program that makes them")
     parser.add_argument("--tap", default="349,588", metavar="X,Y", help="at 1600x900")
+    parser.add_argument("--enter", metavar="X,Y", help="a tap before the span, at 1600x900")
+    parser.add_argument("--enter-of", action="append", default=[], metavar="NAME",
+                        help="a program that gets the --enter tap (repeatable)")
+    parser.add_argument("--enter-after", type=float, default=12,
+                        help="seconds from the start to the --enter tap")
     parser.add_argument("--swim", type=float, default=3.3, help="seconds of a trip measured")
     parser.add_argument("--swipe", metavar="X0,Y0,X1,Y1",
                         help="at 1600x900: a swipe before each tap, not measured, then 2 s still "
@@ -275,6 +290,12 @@ def main():
     width, height = (int(v) for v in args.size.split("x"))
     tap_x, tap_y = (float(v) for v in args.tap.split(","))
     tap = (round(tap_x * width / 1600), round(tap_y * height / 900))
+    enter = None
+    if args.enter:
+        enter_x, enter_y = (float(v) for v in args.enter.split(","))
+        if not 0 < args.enter_after < args.settle:
+            raise SystemExit("--enter-after must fall within --settle")
+        enter = ((round(enter_x * width / 1600), round(enter_y * height / 900)), args.enter_after)
     swipe = None
     if args.swipe:
         sx0, sy0, sx1, sy1 = (float(v) for v in args.swipe.split(","))
@@ -300,7 +321,8 @@ def main():
                 trips = ((args.trips, tap, args.swim, args.back_lead, swipe)
                          if args.trips and name == tripper else None)
                 results[name].append(
-                    measure(args.display, command, args.settle, args.span, home_files, trips))
+                    measure(args.display, command, args.settle, args.span, home_files, trips,
+                            enter if name in (args.enter_of or [programs[0][0]]) else None))
     finally:
         xvfb.terminate()
     load_after = os.getloadavg()

@@ -1,7 +1,8 @@
 // How long waking the sound device holds the frame loop: a clip asked for after the device has
 // slept, with the device opened on the frame loop (argument 0, as the game once did) or on the
 // loader's thread (1). Reported in ms, per wake: the play() call that wakes it, the longest
-// settle() call until the clip sounds, the close that put it to sleep, and when the clip sounds.
+// settle() call until the clip sounds, the close that put it to sleep, and when the clip sounds;
+// and the first open, at start, which is on the frame loop either way.
 // The driver is SDL's choice unless SDL_AUDIODRIVER says (dummy when unset):
 //
 //   build/default/bench/numbloom_bench --benchmark_filter=MixerWake
@@ -33,7 +34,10 @@ void BM_MixerWake(benchmark::State& state) {
   const bool off_loop = state.range(0) != 0;
   sdl::MixerAudio mixer(bench::assets_dir(), nullptr);
   std::string error;
-  if (!mixer.open(error)) {
+  const double opening = now_ms();
+  const bool opened = mixer.open(error);
+  state.counters["first_open_ms"] = now_ms() - opening;
+  if (!opened) {
     state.SkipWithError(("no audio device: " + error).c_str());
     return;
   }

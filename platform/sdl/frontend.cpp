@@ -219,6 +219,7 @@ int run_window(Engine& engine, const WindowOptions& options) {
     drawing.idle_frames = 60;
     drawing.target = screen.surface();
     drawing.copies_off_loop = true;
+    drawing.wake = wake_loop;
     Renderer renderer(screen.renderer(), options.assets_dir, log, drawing);
     RedrawTracker redraw([&renderer](const DrawItem& item) { return renderer.bounds(item); });
     Backdrop backdrop;
@@ -261,8 +262,12 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // Asleep until input comes or the engine has something due.
       SDL_Event event;
       const int wait_ms = static_cast<int>(wait * 1000);
-      if (wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle(event);
-      while (SDL_PollEvent(&event)) handle(event);
+      // A wait that ran out found nothing queued: polling again would only ask the display anew,
+      // a round of system calls for each cloud's step.
+      const bool ran_out = wait_ms > 0 && !SDL_WaitEventTimeout(&event, wait_ms);
+      if (wait_ms > 0 && !ran_out) handle(event);
+      if (!ran_out)
+        while (SDL_PollEvent(&event)) handle(event);
       if (!running) return false;
       if (resized && screen.refit()) {
         renderer.retarget(screen.renderer(), screen.surface());
@@ -296,6 +301,8 @@ int run_window(Engine& engine, const WindowOptions& options) {
       // Before the texts are measured: those the new scene makes in the frame it shows in are
       // its own, made ready ahead when it comes again.
       renderer.set_scenes(engine.scene_index(), engine.coming_scene());
+      // A picture left out of an earlier frame while it was decoded shows now, wherever it lies.
+      if (renderer.pictures_ready()) redraw.invalidate();
       const std::size_t changed_from = Backdrop::first_difference(items, redraw.items());
       const std::vector<Rect> areas = redraw.update(std::move(items), {}, drawable);
       if (!areas.empty()) {

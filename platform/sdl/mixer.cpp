@@ -136,13 +136,13 @@ class MixerAudio::Loader {
   std::thread m_thread;  // last: it starts when constructed, with the rest in place
 };
 
-namespace {
-
-bool open_device(std::string& error) {
+bool MixerAudio::open_device(std::string& error) {
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
   error = Mix_GetError();
   return false;
 }
+
+namespace {
 
 bool close_device(std::string&) {
   Mix_CloseAudio();
@@ -504,6 +504,7 @@ void MixerAudio::set_scenes(int shown, int coming) {
   // A new scene most often speaks or plays as it shows. Decoding needs the device's format, so
   // what is decoded ahead waits behind its opening.
   expect_sound();
+  if (asleep()) return;  // it failed to
   auto it = m_scene_sounds.find(coming);
   if (it == m_scene_sounds.end()) return;
   for (const std::string& asset : it->second)

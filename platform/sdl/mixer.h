@@ -43,9 +43,10 @@ class MixerAudio : public AudioBackend {
   // Opens the audio device; false (with the reason in `error`) when there is none to open.
   bool open(std::string& error);
   bool is_open() const { return m_open; }
-  // How the device is opened, at first and on each wake; the default asks for the mixer's usual
-  // format.
+  // How the device is opened, at first and on each wake; open_device by default.
   void set_opener(Opener opener) { m_opener = std::move(opener); }
+  // The device in the mixer's usual format.
+  static bool open_device(std::string& error);
 
   void play(int channel, const Clip& clip, bool loop) override;
   void stop(int channel) override;

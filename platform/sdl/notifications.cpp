@@ -22,11 +22,14 @@ void free_opened(gpointer data) {
   delete static_cast<Opened*>(data);
 }
 
-void on_closed(NotifyNotification* notification, gpointer) {
-  g_object_unref(notification);
-}
-
 }  // namespace
+
+struct NotificationEvents {
+  static void closed(NotifyNotification* notification, gpointer data) {
+    --static_cast<DesktopNotifications*>(data)->m_open;
+    g_object_unref(notification);
+  }
+};
 
 DesktopNotifications::DesktopNotifications(LocalPush& push, Log log)
     : m_push(push), m_log(log ? std::move(log) : [](std::string_view) {}) {
@@ -47,17 +50,20 @@ void DesktopNotifications::show(const PushNotification& notification) {
   g_free(body);
   notify_notification_add_action(n, "default", "Open", on_open,
                                  new Opened{&m_push, notification.raw_payload}, free_opened);
-  g_signal_connect(n, "closed", G_CALLBACK(on_closed), nullptr);
+  g_signal_connect(n, "closed", G_CALLBACK(NotificationEvents::closed), this);
   GError* error = nullptr;
   if (!notify_notification_show(n, &error)) {
     m_log(std::string("Cannot show a notification: ") + (error ? error->message : "unknown"));
     if (error) g_error_free(error);
     g_object_unref(n);
+    return;
   }
+  ++m_open;
 }
 
 void DesktopNotifications::pump() {
-  if (!m_ready) return;
+  // Nothing open, nothing to hear: a still screen's frames make no call to the main context.
+  if (!m_ready || m_open <= 0) return;
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
 }

@@ -295,7 +295,7 @@ class Renderer::Preparer {
     Turned turned_copy;
   };
 
-  explicit Preparer(int threads) {
+  Preparer(int threads, std::function<void()> wake) : m_done_wake(std::move(wake)) {
     // SDL keeps an error text per thread, freed only for threads it started itself.
     for (int i = 0; i < threads; ++i)
       m_threads.emplace_back([this] {
@@ -538,8 +538,11 @@ class Renderer::Preparer {
       lock.unlock();
       m_finished.notify_all();
       m_wake.notify_all();  // a job of the same picture may wait for this one
+      if (m_done_wake) m_done_wake();
     }
   }
+
+  std::function<void()> m_done_wake;
 
   std::mutex m_mutex;
   std::condition_variable m_wake, m_finished;
@@ -586,11 +589,11 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, LogFn log, Op
   read_renderer_info();
   if (m_software) m_comp = Compositor::on(options.target);
 #ifdef __EMSCRIPTEN__
-  m_prep = std::make_unique<Preparer>(0);
+  m_prep = std::make_unique<Preparer>(0, nullptr);
 #else
   // Leaves a core to the frame loop.
   m_prep = std::make_unique<Preparer>(
-      std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3));
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 3), options.wake);
 #endif
   m_ttf = TTF_Init() == 0;
   if (!m_ttf) report_missing(std::string("Text cannot be drawn: ") + TTF_GetError());
@@ -644,6 +647,13 @@ bool Renderer::preparing() const {
   return m_prep && m_prep->busy();
 }
 
+bool Renderer::pictures_ready() {
+  if (m_left_out.empty()) return false;
+  take_prepared();
+  return std::erase_if(m_left_out,
+                       [&](const std::string& name) { return m_sprites.count(name) > 0; }) > 0;
+}
+
 Renderer::Held Renderer::held() const {
   Held h{0, m_scaled.cost(), m_texts.cost(), m_turned.cost()};
   for (const auto& [name, s] : m_sprites)
@@ -695,7 +705,8 @@ void Renderer::sweep() {
   m_texts.release_unused();
   for (auto it = m_sprites.begin(); it != m_sprites.end();) {
     Sprite& s = it->second;
-    if (!s.missing && !m_names_now.count(it->first) && s.used < m_drawn) {
+    if (!s.missing && s.used < m_drawn &&
+        std::find(m_names_now.begin(), m_names_now.end(), it->first) == m_names_now.end()) {
       destroy_texture(s.texture);
       it = m_sprites.erase(it);
     } else {
@@ -729,6 +740,12 @@ void Renderer::start_frame() {
   std::swap(m_sizes_last, m_sizes_now);
   m_names_now.clear();
   m_sizes_now.clear();
+  auto sort_unique = [](auto& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  sort_unique(m_names_last);
+  sort_unique(m_sizes_last);
   if (!m_software) return;
   for (auto& [name, s] : m_sprites) {
     if (!s.surface || s.used + 1 >= m_drawn || m_reserved_sources.count(name)) continue;
@@ -755,6 +772,14 @@ void Renderer::start_frame() {
     m_untrimmed = 0;
   }
 #endif
+}
+
+bool Renderer::drawn_last(const std::string& name) const {
+  return std::binary_search(m_names_last.begin(), m_names_last.end(), name);
+}
+
+bool Renderer::drawn_last(const ScaledKey& key) const {
+  return std::binary_search(m_sizes_last.begin(), m_sizes_last.end(), key);
 }
 
 Renderer::Sprite* Renderer::with_source(const std::string& name) {
@@ -1086,8 +1111,8 @@ void Renderer::keep(const DrawItem& item) {
   const Sprite& s = it->second;
   const Copy c = copy_for(item, {}, s.w, s.h, s.opaque, compositing());
   if (!c.valid) return;
-  m_names_now.insert(item.sprite);
-  m_sizes_now.insert(c.key);
+  m_names_now.push_back(item.sprite);
+  m_sizes_now.push_back(c.key);
   // Without a copy at its size (it is changing), the one that would stand in for it stays.
   ScaledKey near;
   if (!m_scaled.find(c.key) && m_options.copies_off_loop && !c.tiled) nearest_copy(c.key, near);
@@ -1097,12 +1122,13 @@ Rect Renderer::bounds(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Image) return image_bounds(item);
   if (item.text.empty() || !(item.font_px >= 1)) return item_bounds(item);
   const int px = static_cast<int>(std::lround(std::min(item.font_px, 1000.f)));
-  if (m_options.copies_off_loop && !m_texts.find(text_key(item, px))) {
+  const TextTexture* t = m_texts.find(text_key(item, px));
+  if (!t && m_options.copies_off_loop) {
     // Not made yet: measured instead, so that a text hidden when it comes costs nothing to make
     // in that frame (a new scene arriving under the cover brings many).
     if (const std::optional<Rect> r = text_reach(item, px)) return *r;
   }
-  const TextTexture* t = text_texture(item, px);
+  if (!t) t = text_texture(item, px);
   if (!t) return item_bounds(item);
   const SDL_FRect d = text_place(item, *t);
   Rect r{d.x, d.y, d.w, d.h};
@@ -1557,6 +1583,8 @@ void Renderer::draw_image(const DrawItem& item) {
   if (faint && m_prep && !m_sprites.count(item.sprite)) {
     prepare(item, true);
     m_deferred = true;
+    if (std::find(m_left_out.begin(), m_left_out.end(), item.sprite) == m_left_out.end())
+      m_left_out.push_back(item.sprite);
     return;
   }
   if (m_shown >= 0) {
@@ -1585,11 +1613,11 @@ void Renderer::draw_image(const DrawItem& item) {
   if (prescaling()) {
     const ScaledKey& key = copy.key;
     const auto [name, w, h, flip, cut, tint] = key;
-    m_names_now.insert(item.sprite);
-    m_sizes_now.insert(key);
+    m_names_now.push_back(item.sprite);
+    m_sizes_now.push_back(key);
     // A size that changes every frame (a zoom, a trail) is drawn from the full image: a copy at
     // each size would be made once and thrown away.
-    bool changing = m_names_last.count(item.sprite) > 0 && m_sizes_last.count(key) == 0;
+    bool changing = drawn_last(item.sprite) && !drawn_last(key);
     // Still changing until it has kept one size for a while (a swim that scales as it goes may
     // pause for a frame).
     if (changing) {
@@ -1802,7 +1830,7 @@ void Renderer::draw_copy(const DrawItem& item, const Copy& copy, const ScaledKey
   const Rect r = copy.rect;
   const float sx = r.w / static_cast<float>(std::get<1>(key)),
               sy = r.h / static_cast<float>(std::get<2>(key));
-  m_names_now.insert(item.sprite);
+  m_names_now.push_back(item.sprite);
   const SDL_Rect& c = from.crop;
   const SDL_Rect whole{0, 0, from.picture->w, from.picture->h};
   const SDL_FRect to{r.x + static_cast<float>(c.x) * sx, r.y + static_cast<float>(c.y) * sy,

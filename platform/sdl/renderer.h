@@ -86,6 +86,9 @@ class Renderer {
     // while a worker makes it. Screenshots leave it off, so that they never depend on a
     // worker's pace.
     bool copies_off_loop = false;
+    // Called on a worker once it has made a picture (safe from any thread): a loop asleep on a
+    // still screen wakes to draw what waited for it (pictures_ready).
+    std::function<void()> wake;
   };
 
   // Larger images are refused with one log line: the largest of the game has 6.2 million.
@@ -150,6 +153,10 @@ class Renderer {
   std::size_t cached_scaled() const { return m_scaled.size(); }
   // Pictures are still being made off the frame loop, or wait to be taken at the next frame.
   bool preparing() const;
+  // Takes what the workers made; true when a picture a frame left out until it was decoded (a
+  // panel popping up) is decoded now. Where it lies is then drawn again by nothing else, should
+  // its item no longer change: the caller draws the whole screen next.
+  bool pictures_ready();
   // Bytes of pixels held: decoded sources, scaled copies, texts and turned copies.
   struct Held {
     std::size_t sources = 0, copies = 0, texts = 0, turned = 0;
@@ -298,9 +305,13 @@ class Renderer {
   bool m_font_missing[2] = {false, false};
   std::set<std::string> m_reported;
   std::uint64_t m_drawn = 0;  // frames drawn, whole or in part
-  // Sprites and scaled sizes drawn in the last frame and in this one.
-  std::set<std::string> m_names_last, m_names_now;
-  std::set<ScaledKey> m_sizes_last, m_sizes_now;
+  // Sprites and scaled sizes drawn in the last frame (sorted, no repeats) and in this one (in the
+  // order drawn): flat lists whose storage every frame reuses, where sets made and freed a node
+  // for each item drawn.
+  std::vector<std::string> m_names_last, m_names_now;
+  std::vector<ScaledKey> m_sizes_last, m_sizes_now;
+  bool drawn_last(const std::string& name) const;
+  bool drawn_last(const ScaledKey& key) const;
   // Sprites whose size changed lately: the frame it last did.
   std::map<std::string, std::uint64_t, std::less<>> m_resized;
   // Per scene, an item of each picture it drew: what to make ready when it comes again.
@@ -309,9 +320,10 @@ class Renderer {
   int m_shown = -1, m_coming = -1;
   // The scene changed: in this many frames, let go of what that frame does not draw.
   int m_sweep_in = 0;
-  bool m_deferred = false;         // this frame left a picture out until a worker has decoded it
-  std::uint64_t m_let_go_at = 0;   // the frame drawn when let_go() last swept
-  std::set<ScaledKey> m_reserved;  // copies made for the coming scene, kept until it shows
+  bool m_deferred = false;  // this frame left a picture out until a worker has decoded it
+  std::vector<std::string> m_left_out;  // pictures left out so, not reported ready yet
+  std::uint64_t m_let_go_at = 0;        // the frame drawn when let_go() last swept
+  std::set<ScaledKey> m_reserved;       // copies made for the coming scene, kept until it shows
   // Copies asked of the workers and not answered yet: a frame does not ask again for one under
   // way, which a second job would make again.
   std::set<ScaledKey> m_asked;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include "platform/render.h"
 #include "platform/sdl/composite.h"
 #include "platform/sdl/renderer.h"
 #include "tests/platform/sdl/sdl_test_util.h"
@@ -253,6 +255,52 @@ TEST(RendererScenes, APictureNewToTheWindowShowsOnceAWorkerHasDecodedIt) {
   r.draw({blue, red});
   EXPECT_TRUE(near(pixel(screen.surface.get(), 15, 15), {255, 0, 0}, 0));
   EXPECT_TRUE(near(pixel(screen.surface.get(), 40, 40), {0, 0, 255}, 0));
+}
+
+// The window draws only what the tracker finds changed, and sleeps while nothing changes: a panel
+// that popped up, left out until decoded, would stay missing on a still screen. A worker that has
+// made it wakes the loop, which learns once that the whole screen is to be drawn again.
+TEST(RendererScenes, APictureLeftOutOfAStillScreenIsReportedReadyOnceDecoded) {
+  test::TempAssets assets;
+  assets.solid("red", 8, 8, test::kRed);
+  assets.solid("blue", 8, 8, test::kBlue);
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888));
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface.get());
+  std::atomic<int> wakes = 0;
+  Renderer::Options options;
+  options.target = surface.get();
+  options.copies_off_loop = true;
+  options.wake = [&wakes] { ++wakes; };
+  {
+    Renderer r(sdl, assets.dir(), nullptr, options);
+    RedrawTracker redraw([&r](const DrawItem& item) { return r.bounds(item); });
+    const std::vector<DrawItem> before{image("blue", {0, 0, 64, 64})};
+    const std::vector<DrawItem> popped{before[0], image("red", {8, 8, 20, 20})};
+    redraw.update(before, {}, {64, 64});
+    r.draw(before);
+    EXPECT_FALSE(r.pictures_ready()) << "nothing was left out";
+    std::vector<Rect> areas = redraw.update(popped, {}, {64, 64});
+    ASSERT_FALSE(areas.empty());
+    r.draw_areas(popped, areas);
+    EXPECT_TRUE(near(pixel(surface.get(), 15, 15), {0, 0, 255}, 0)) << "left out, not decoded";
+    // The screen is still: no frame is drawn until the renderer says so.
+    EXPECT_TRUE(redraw.update(popped, {}, {64, 64}).empty());
+    bool ready = false;
+    for (int i = 0; i < 500 && !ready; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ready = r.pictures_ready();
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_GE(wakes.load(), 1);
+    EXPECT_FALSE(r.pictures_ready()) << "reported once";
+    redraw.invalidate();
+    areas = redraw.update(popped, {}, {64, 64});
+    ASSERT_EQ(areas.size(), 1u);
+    r.draw(popped);
+    EXPECT_TRUE(near(pixel(surface.get(), 15, 15), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(pixel(surface.get(), 40, 40), {0, 0, 255}, 0));
+  }
+  SDL_DestroyRenderer(sdl);
 }
 
 // A large picture lets go of its source once its copy is made. When its size then changes by a

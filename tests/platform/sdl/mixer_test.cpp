@@ -343,9 +343,7 @@ struct HeldOpener {
         held->gave_up =
             !held->cv.wait_for(lock, std::chrono::seconds(3), [&] { return held->released; });
       }
-      if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
-      error = Mix_GetError();
-      return false;
+      return MixerAudio::open_device(error);
     };
   }
 };
@@ -466,11 +464,7 @@ TEST_F(MixerTest, ADeviceThatFailsToOpenLeavesTheGameSilentWithOneMessage) {
   EXPECT_EQ(logs[0].rfind("The audio device did not open again: ", 0), 0u) << logs[0];
   EXPECT_EQ(logs[0].find('\n'), std::string::npos);
   // The device back, the next clip opens it and plays; nothing was reported missing.
-  mixer.set_opener([](std::string& error) {
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
-    error = Mix_GetError();
-    return false;
-  });
+  mixer.set_opener(MixerAudio::open_device);
   mixer.play(1, clip("a"), false);
   mixer.set_muted(0, false);
   settle_until([this] { return !mixer.opening() && mixer.waiting() == 0; }, 20);
