@@ -352,17 +352,19 @@ int run_window(Engine& engine, const WindowOptions& options) {
       const Tick quiet = shake != Vec2{} || notice > 0 ? 0 : engine.quiet_ticks();
       const double due =
           quiet == kNever ? kMaxWaitSeconds : std::min(seconds_from_ticks(quiet), kMaxWaitSeconds);
+      const bool moved_before = wait < kIdleSeconds;
       wait =
           paced ? pacer.sleep(seconds_now(), due) : std::max(due, period - (seconds_now() - start));
       // A loop about to sleep a while lets a silent device close, and a still screen's
       // pictures that are no longer drawn go.
       audio.settle(seconds_now(), wait >= kIdleSeconds);
       if (wait >= kStillSeconds) renderer.let_go();
-      // Moving on from a frame shown: a still screen's timers wake it for frames that show
-      // nothing, and the memory would be made and dropped for nothing.
+      // Moving on from a frame shown, and already moving before it: a still screen's timers wake
+      // it for frames that show nothing, and two of the home's slow clouds may step a moment
+      // apart; either way the memory would be made and dropped for nothing.
       if (wait >= kIdleSeconds)
         backdrop.drop();
-      else if (!areas.empty())
+      else if (!areas.empty() && moved_before)
         backdrop.prepare(screen.surface());
       return true;
     };
