@@ -23,8 +23,9 @@ home screen at rest, settle past the intro and the first-visit glide, e.g. --set
 with SDL_AUDIODRIVER=dummy in the environment on a machine without sound.
 
 --enter X,Y taps there (at 1600x900, scaled to --size) --enter-after seconds into the second start
-of each program --enter-of names (the first by default; the option repeats), so that the span measures the screen it opens: for a still activity, e.g.
-the game's Counting button, a question laid out and waiting for a drag before its prompt comes,
+of each program --enter-of names (the first by default; the option repeats), so that the span
+measures the screen it opens: for a still activity, e.g. the game's Counting button, a question
+laid out and waiting for a drag before its prompt comes,
   --enter 349,588 --enter-after 12 --settle 20 --span 8
 
 --trips N adds, after the span, N round trips of a change of scene for the program that
@@ -288,19 +289,20 @@ def main():
     parser.add_argument("programs", nargs="+", metavar="NAME=COMMAND")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
-    tap_x, tap_y = (float(v) for v in args.tap.split(","))
-    tap = (round(tap_x * width / 1600), round(tap_y * height / 900))
+
+    def scaled(points):
+        """"X,Y[,X,Y...]" given at 1600x900, at --size."""
+        values = [float(v) for v in points.split(",")]
+        return tuple(round(v * (width / 1600 if i % 2 == 0 else height / 900))
+                     for i, v in enumerate(values))
+
+    tap = scaled(args.tap)
     enter = None
     if args.enter:
-        enter_x, enter_y = (float(v) for v in args.enter.split(","))
         if not 0 < args.enter_after < args.settle:
             raise SystemExit("--enter-after must fall within --settle")
-        enter = ((round(enter_x * width / 1600), round(enter_y * height / 900)), args.enter_after)
-    swipe = None
-    if args.swipe:
-        sx0, sy0, sx1, sy1 = (float(v) for v in args.swipe.split(","))
-        swipe = (round(sx0 * width / 1600), round(sy0 * height / 900),
-                 round(sx1 * width / 1600), round(sy1 * height / 900))
+        enter = (scaled(args.enter), args.enter_after)
+    swipe = scaled(args.swipe) if args.swipe else None
     programs = [p.split("=", 1) for p in args.programs]
     home_files = [f.split("=", 1) for f in args.home_file]
     for path, source in home_files:

@@ -264,9 +264,9 @@ int run_window(Engine& engine, const WindowOptions& options) {
       const int wait_ms = static_cast<int>(wait * 1000);
       // A wait that ran out found nothing queued: polling again would only ask the display anew,
       // a round of system calls for each cloud's step.
-      const bool ran_out = wait_ms > 0 && !SDL_WaitEventTimeout(&event, wait_ms);
-      if (wait_ms > 0 && !ran_out) handle(event);
-      if (!ran_out)
+      const bool woken = wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms);
+      if (woken) handle(event);
+      if (woken || wait_ms <= 0)
         while (SDL_PollEvent(&event)) handle(event);
       if (!running) return false;
       if (resized && screen.refit()) {
